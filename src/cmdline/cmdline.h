@@ -1,0 +1,67 @@
+// Command-line options of Velmor: the options record, its texts and the parser entry points.
+// The parser prints its own diagnostics and ends the process on any option error, so callers
+// only ever see a fully parsed record.
+#ifndef VELMOR_CMDLINE_CMDLINE_H
+#define VELMOR_CMDLINE_CMDLINE_H
+
+#define CMDLINE_PARSER_PACKAGE "Velmor"
+#define CMDLINE_PARSER_VERSION "1.2"
+
+// Values, as-typed texts, help lines and presence counters of every option. A counter is 1 once
+// its option was taken; readers test it before the value. The *_arg and *_orig strings are heap
+// copies owned by the record and released by cmdline_parser_free.
+struct gengetopt_args_info {
+    const char* help_help;        // help line of --help
+    const char* version_help;     // help line of --version
+    char* arg_file_arg;           // argument file listing the sequence files
+    char* arg_file_orig;          // --arg-file as typed
+    const char* arg_file_help;    // help line of --arg-file
+    char* path_arg;               // prefix put before the argument file and every entry
+    char* path_orig;              // --path as typed
+    const char* path_help;        // help line of --path
+    char* output_arg;             // distance matrix file (default "out.dist")
+    char* output_orig;            // --output as typed
+    const char* output_help;      // help line of --output
+    char* ACS_output_arg;         // ACS-length matrix file (default "out.acs")
+    char* ACS_output_orig;        // --ACS-output as typed
+    const char* ACS_output_help;  // help line of --ACS-output
+    const char* no_overlap_help;  // help line of --no-overlap
+    int samples_arg;              // number of random windows per pair
+    char* samples_orig;           // --samples as typed
+    const char* samples_help;     // help line of --samples
+    int sample_size_arg;          // window length in bytes of clean text
+    char* sample_size_orig;       // --sample-size as typed
+    const char* sample_size_help; // help line of --sample-size
+    float portion_arg;            // window length as a fraction of A's clean text
+    char* portion_orig;           // --portion as typed
+    const char* portion_help;     // help line of --portion
+    const char* clean_override_help;  // help line of --clean-override
+
+    unsigned int help_given;            // --help seen
+    unsigned int version_given;         // --version seen
+    unsigned int arg_file_given;        // --arg-file seen
+    unsigned int path_given;            // --path seen
+    unsigned int output_given;          // --output seen
+    unsigned int ACS_output_given;      // --ACS-output seen
+    unsigned int no_overlap_given;      // --no-overlap seen: non-overlapping mode
+    unsigned int samples_given;         // --samples seen
+    unsigned int sample_size_given;     // --sample-size seen
+    unsigned int portion_given;         // --portion seen
+    unsigned int clean_override_given;  // --clean-override seen: clean files are used as they are
+};
+
+extern const char* gengetopt_args_info_purpose;
+extern const char* gengetopt_args_info_usage;
+extern const char* gengetopt_args_info_help[];
+
+int cmdline_parser(int argc, char** argv, struct gengetopt_args_info* args_info);
+int cmdline_parser2(int argc, char** argv, struct gengetopt_args_info* args_info, int override,
+                    int initialize, int check_required);
+int cmdline_parser_file_save(const char* filename, struct gengetopt_args_info* args_info);
+void cmdline_parser_print_help(void);
+void cmdline_parser_print_version(void);
+void cmdline_parser_init(struct gengetopt_args_info* args_info);
+void cmdline_parser_free(struct gengetopt_args_info* args_info);
+int cmdline_parser_required(struct gengetopt_args_info* args_info, const char* prog_name);
+
+#endif

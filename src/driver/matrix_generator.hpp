@@ -1,0 +1,40 @@
+// One run of Velmor, from the command line to the written matrix files.
+//
+// The constructor is the whole run: it parses the options, reads the argument file, fills the
+// distance and ACS-length matrices pair by pair, symmetrises the distances, prints both matrices
+// and writes the matrix files. Failures that end the run are thrown as plain character strings
+// after their message has been printed; main turns them into an exit status.
+#ifndef VELMOR_DRIVER_MATRIX_GENERATOR_HPP
+#define VELMOR_DRIVER_MATRIX_GENERATOR_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cmdline/cmdline.h"
+#include "driver/matrix.hpp"
+
+class CMatrixGenerator {
+public:
+    CMatrixGenerator(int argc, char** argv);
+    virtual ~CMatrixGenerator();
+
+    // Row label of a sequence in the matrix file and the number of characters it stands for,
+    // which decides the blanks after it (13 - count).
+    static std::string RowLabel(const std::string& sequenceFile, std::size_t* count);
+
+private:
+    int ReadArgFile(gengetopt_args_info& options);
+    int CalculateDistance(gengetopt_args_info& options);
+    int CalculateSamplesDistance(gengetopt_args_info& options);
+    void SymmetrizeMatrix(CMatrix<double>& m);
+    void PrintMatrix(CMatrix<double>& m);
+    int WriteMatrix2File(CMatrix<double>& m, char* fileName);
+
+    std::vector<std::string> m_sequenceFiles;  // --path value + argument-file entry, in file order
+    std::int32_t m_count = 0;                  // number of sequence files; both matrices' dimension
+    CMatrix<double> m_distanceMatrix;          // [i][j]: distance of the ordered pair (i, j)
+    CMatrix<double> m_acsMatrix;               // [i][j]: ACS length of the ordered pair (i, j)
+};
+
+#endif

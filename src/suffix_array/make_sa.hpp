@@ -1,0 +1,18 @@
+// Entry point of suffix array construction for the rest of Velmor: builds, verifies and stores
+// (or hands back) the suffix array of a text held in memory.
+//
+// The suffix array file is the name passed plus ".array": n little-endian 32-bit signed entries,
+// entry k the start of the k-th smallest suffix, no header and no trailer.
+#ifndef VELMOR_SUFFIX_ARRAY_MAKE_SA_HPP
+#define VELMOR_SUFFIX_ARRAY_MAKE_SA_HPP
+
+#include <cstdint>
+
+// Builds the suffix array of text[0..n-1] and writes it to name + ".array". Returns 0; every
+// failure it detects prints its message and ends the process with status 1.
+int make_sa(std::uint32_t n, const unsigned char* text, const char* name);
+
+// Builds the suffix array of text[0..n-1] into out[0..n-1]. Returns 0; failures as above.
+int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out);
+
+#endif

@@ -1,0 +1,57 @@
+// End-to-end test support: runs the real velmor binary in a fresh scratch directory and captures
+// its standard output, standard error and exit status, so tests can compare them byte for byte.
+#ifndef VELMOR_TESTS_RUN_VELMOR_HPP
+#define VELMOR_TESTS_RUN_VELMOR_HPP
+
+#include <string>
+#include <vector>
+
+namespace velmor_test {
+
+struct RunResult {
+    std::string out;     // everything written to standard output
+    std::string err;     // everything written to standard error
+    int status = -1;     // exit status, or 128 + signal number when killed by a signal
+    bool signaled = false;
+};
+
+// A scratch directory, removed with everything in it when the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+    // Writes (creating parent folders) or reads a file relative to the directory.
+    void write(const std::string& name, const std::string& content) const;
+    std::string read(const std::string& name) const;
+    bool exists(const std::string& name) const;
+    void remove(const std::string& name) const;
+    // Names of the regular files directly in the directory, sorted.
+    std::vector<std::string> files() const;
+
+private:
+    std::string m_path;
+};
+
+// Path of the velmor binary under test.
+const char* velmor_binary();
+
+// Runs velmor with the given arguments (argv[0] is "velmor") in dir as working directory,
+// standard input from /dev/null.
+RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args);
+
+// Runs any program (argv[0] is looked up on PATH unless it holds a "/") in dir.
+RunResult run_program(const TempDir& dir, const std::vector<std::string>& argv);
+
+// Same as run_program, but with an explicit argv[0] that may differ from the program run.
+RunResult run_program_as(const TempDir& dir, const std::string& program,
+                         const std::vector<std::string>& argv);
+
+}  // namespace velmor_test
+
+#endif
