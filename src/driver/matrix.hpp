@@ -2,6 +2,7 @@
 #ifndef VELMOR_DRIVER_MATRIX_HPP
 #define VELMOR_DRIVER_MATRIX_HPP
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 

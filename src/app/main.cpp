@@ -1,0 +1,29 @@
+// Process entry: one run of Velmor is the construction of one CMatrixGenerator.
+//
+// A failure that ends a run (a file that cannot be opened or written) has printed its message
+// already and arrives here as a plain character string; it becomes exit status 2 with nothing
+// more printed, so that a user sees the message and no runtime abort text.
+#include <exception>
+#include <iostream>
+#include <new>
+
+#include "driver/matrix_generator.hpp"
+
+namespace {
+constexpr int kFileFailureStatus = 2;
+}
+
+int main(int argc, char** argv) {
+    try {
+        CMatrixGenerator generator(argc, argv);
+    } catch (const char*) {
+        return kFileFailureStatus;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Velmor: not enough memory to continue." << std::endl;
+        return kFileFailureStatus;
+    } catch (const std::exception& error) {
+        std::cerr << "Velmor: " << error.what() << std::endl;
+        return kFileFailureStatus;
+    }
+    return 0;
+}

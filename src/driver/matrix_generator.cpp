@@ -1,0 +1,68 @@
+// The run itself: options, argument file, mode choice, computation, listings and matrix files,
+// strictly in this order. Every stage either succeeds or ends the run.
+#include "driver/matrix_generator.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// Releases the options record however the run ends; a second release is harmless.
+class OptionsGuard {
+public:
+    explicit OptionsGuard(gengetopt_args_info& options) : m_options(options) {}
+    ~OptionsGuard() { cmdline_parser_free(&m_options); }
+    OptionsGuard(const OptionsGuard&) = delete;
+    OptionsGuard& operator=(const OptionsGuard&) = delete;
+
+private:
+    gengetopt_args_info& m_options;
+};
+
+}  // namespace
+
+CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
+    gengetopt_args_info options;
+    if (cmdline_parser(argc, argv, &options) != 0) {
+        std::exit(1);
+    }
+    OptionsGuard release(options);
+
+    ReadArgFile(options);
+
+    m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
+    m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));
+
+    // Only the presence of the sampling options decides the mode, never their values.
+    const bool samples = options.samples_given != 0;
+    const bool windowLength = options.sample_size_given != 0 || options.portion_given != 0;
+    if (samples && windowLength) {
+        CalculateSamplesDistance(options);
+    } else if (!samples && !windowLength) {
+        CalculateDistance(options);
+    } else {
+        std::cout << "CMatrixGenerator: Wrong usage of paramater. ;For sampling (or bootstarp) "
+                     "--samples=number (-s) should be given "
+                  << "For sampling (or bootstarp) --samples=number (-s) should be given, "
+                     "followed by either -sample-size=size (-S) "
+                  << "or -portion=portion (-P). Bailing out...";
+        cmdline_parser_free(&options);
+        std::exit(1);
+    }
+
+    SymmetrizeMatrix(m_distanceMatrix);
+
+    std::cout << "Distance matrix:" << std::endl << "================" << std::endl;
+    PrintMatrix(m_distanceMatrix);
+    std::cout << "ACS length matrix:" << std::endl << "==================" << std::endl;
+    PrintMatrix(m_acsMatrix);
+
+    WriteMatrix2File(m_distanceMatrix, options.output_arg);
+    if (options.ACS_output_given != 0) {
+        WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
+    }
+
+    cmdline_parser_free(&options);
+}
+
+CMatrixGenerator::~CMatrixGenerator() = default;
