@@ -2,7 +2,6 @@
 // row per sequence labelled with its base name cut to ten characters, as distance-matrix tree
 // tools read them).
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -56,7 +55,6 @@ int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
 
     // A matrix that did not reach the disk whole must not pass for a result.
     if (file.fail()) {
-        std::remove(fileName);
         std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
                   << std::endl;
         throw " problem writing output file";
