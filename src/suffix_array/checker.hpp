@@ -1,0 +1,186 @@
+// Verification of a finished suffix array, so that no wrong array is ever used or stored.
+//
+// After the size and range test the order is checked in linear time (plus a bisection per entry)
+// with one cursor per group of suffixes sharing a first character: in a correct array the
+// suffixes starting with character c appear in the same order as the suffixes that follow a c.
+// Memory is one cursor per such group, independent of the alphabet, plus one bit per entry for
+// the final test that no entry repeats. Nothing is written; the first fault found is thrown as
+// std::logic_error (std::out_of_range for an entry out of range).
+#ifndef VELMOR_SUFFIX_ARRAY_CHECKER_HPP
+#define VELMOR_SUFFIX_ARRAY_CHECKER_HPP
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+// Characters compared as unsigned 8-bit values, whatever the text's element type.
+struct unsigned_byte_less {
+    template <typename Char>
+    bool operator()(Char a, Char b) const {
+        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+    }
+};
+
+// Orders a group cursor (an index into the suffix array) against a text position by the first
+// character of the cursor's suffix and the character at the position; for std::lower_bound.
+template <typename TextIterator, typename SAIterator, typename Comparison>
+class group_order {
+  public:
+    group_order(TextIterator text, SAIterator sa, Comparison comparison)
+        : m_text(text), m_sa(sa), m_comparison(comparison) {}
+
+    template <typename Index, typename Position>
+    bool operator()(Index cursor, Position position) const {
+        return m_comparison(m_text[m_sa[cursor]], m_text[position]);
+    }
+
+  private:
+    TextIterator m_text;      // first character of the text
+    SAIterator m_sa;          // first entry of the suffix array
+    Comparison m_comparison;  // character less-than
+};
+
+// Size and range: sa[0..m-1] must have as many entries as text[0..n-1] has bytes, each in [0,m).
+template <typename TextIterator, typename SAIterator>
+void range_check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
+                              SAIterator sa_last) {
+    const long long m = sa_last - sa_first;
+    const long long n = text_last - text_first;
+    if (m != n) {
+        std::ostringstream message;
+        message << "SUFFIX ARRAY CHECKER: "
+                << "suffix array size " << m << " does not match the string length " << n;
+        throw std::logic_error(message.str());
+    }
+    for (long long i = 0; i < m; ++i) {
+        const long long value = static_cast<long long>(sa_first[i]);
+        if (value < 0 || value >= m) {
+            std::ostringstream message;
+            message << "SUFFIX ARRAY CHECKER: "
+                    << "suffix array entry sa[" << i << "]=" << value << " out of the range [0,"
+                    << m << ")";
+            throw std::out_of_range(message.str());
+        }
+    }
+}
+
+template <typename TextIterator, typename SAIterator, typename Comparison>
+void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
+                                SAIterator sa_first, SAIterator sa_last, Comparison comparison) {
+    range_check_suffix_array(text_first, text_last, sa_first, sa_last);
+    const long long n = sa_last - sa_first;
+    if (n < 2) return;
+
+    auto first_char = [&](long long i) { return text_first[sa_first[i]]; };
+
+    // First characters must ascend; count the groups of two or more equal first characters.
+    std::size_t groups = 0;
+    bool group_start = true;
+    for (long long i = 1; i < n; ++i) {
+        if (comparison(first_char(i), first_char(i - 1))) {
+            std::ostringstream message;
+            message << "SUFFIX ARRAY CHECKER (COMPACT): "
+                    << "suffixes in wrong order\n"
+                    << "first character of suffix sa[" << i - 1 << "]=" << sa_first[i - 1]
+                    << " is larger than the first character of suffix sa[" << i
+                    << "]=" << sa_first[i];
+            throw std::logic_error(message.str());
+        }
+        if (comparison(first_char(i - 1), first_char(i))) {
+            group_start = true;
+        } else if (group_start) {
+            ++groups;
+            group_start = false;
+        }
+    }
+    if (groups == 0) return;
+
+    // One cursor per group, at its first entry, in increasing order of characters.
+    std::vector<long long> cursors;
+    cursors.reserve(groups);
+    group_start = true;
+    for (long long i = 1; i < n; ++i) {
+        if (comparison(first_char(i - 1), first_char(i))) {
+            group_start = true;
+        } else if (group_start) {
+            cursors.push_back(i - 1);
+            group_start = false;
+        }
+    }
+
+    const group_order<TextIterator, SAIterator, Comparison> order(text_first, sa_first, comparison);
+    // The cursor of the group whose first character equals text[position], or end.
+    auto find_group = [&](long long position) {
+        auto it = std::lower_bound(cursors.begin(), cursors.end(), position, order);
+        if (it != cursors.end() && comparison(text_first[position], first_char(*it))) {
+            it = cursors.end();
+        }
+        return it;
+    };
+
+    // No entry leads to the last suffix, so it must come first among its group by itself.
+    auto last = find_group(n - 1);
+    if (last != cursors.end()) {
+        if (sa_first[*last] != n - 1) {
+            std::ostringstream message;
+            message << "SUFFIX ARRAY CHECKER (COMPACT): "
+                    << "suffixes in wrong order\n"
+                    << "the suffix of length one is not the first among"
+                    << " suffixes starting with the same character";
+            throw std::logic_error(message.str());
+        }
+        ++*last;
+    }
+
+    for (long long i = 0; i < n; ++i) {
+        const long long v = sa_first[i];
+        if (v == 0) continue;
+        auto group = find_group(v - 1);
+        if (group == cursors.end()) continue;
+        const long long k = *group;
+        if (sa_first[k] != v - 1) {
+            std::ostringstream message;
+            message << "SUFFIX ARRAY CHECKER (COMPACT): "
+                    << "suffix in wrong position\n"
+                    << "either suffix sa[" << k << "]=" << sa_first[k]
+                    << " among suffixes starting with the same character\n"
+                    << "    or suffix sa[" << i << "]=" << v
+                    << " among suffixes preceded by the same character";
+            throw std::logic_error(message.str());
+        }
+        // A used-up group keeps its cursor on its last entry, inside the group.
+        if (k + 1 < n && !comparison(first_char(k), first_char(k + 1))) ++*group;
+    }
+
+    // The walks above accept some arrays that repeat an entry (an entry never reached through
+    // a group cursor is not compared), so the set of entries is tested last. Arrays without a
+    // group of equal first characters returned earlier: their entries ascend strictly by first
+    // character and are therefore distinct.
+    std::vector<bool> seen(static_cast<std::size_t>(n), false);
+    for (long long i = 0; i < n; ++i) {
+        const long long v = sa_first[i];
+        if (seen[static_cast<std::size_t>(v)]) {
+            std::ostringstream message;
+            message << "SUFFIX ARRAY CHECKER (COMPACT): "
+                    << "suffix array entry sa[" << i << "]=" << v << " occurs more than once";
+            throw std::logic_error(message.str());
+        }
+        seen[static_cast<std::size_t>(v)] = true;
+    }
+}
+
+template <typename TextIterator, typename SAIterator, typename Comparison>
+void check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
+                        SAIterator sa_last, Comparison comparison) {
+    check_suffix_array_compact(text_first, text_last, sa_first, sa_last, comparison);
+}
+
+// Verifies that sa[0..m-1] is the suffix array of text[0..n-1], bytes compared unsigned.
+template <typename TextIterator, typename SAIterator>
+void check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
+                        SAIterator sa_last) {
+    check_suffix_array(text_first, text_last, sa_first, sa_last, unsigned_byte_less());
+}
+
+#endif
