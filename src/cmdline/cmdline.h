@@ -50,18 +50,30 @@ struct gengetopt_args_info {
     unsigned int clean_override_given;  // --clean-override seen: clean files are used as they are
 };
 
-extern const char* gengetopt_args_info_purpose;
-extern const char* gengetopt_args_info_usage;
-extern const char* gengetopt_args_info_help[];
+extern const char* gengetopt_args_info_purpose;  // two-line purpose shown in the help text
+extern const char* gengetopt_args_info_usage;    // "Usage: ..." line of the help text
+extern const char* gengetopt_args_info_help[];   // the eleven help lines, then a null entry
 
+// Initialises *args_info and fills it from argv[0..argc-1]; argv may be permuted. Returns 0. On
+// --help or --version prints and exits with status 0; on any option error (including a missing
+// --arg-file) prints a diagnostic on stderr, releases *args_info and exits with status 1.
 int cmdline_parser(int argc, char** argv, struct gengetopt_args_info* args_info);
+// As cmdline_parser, with control over the flags: override lets this command line replace values
+// already in *args_info, initialize resets it first, check_required demands --arg-file.
 int cmdline_parser2(int argc, char** argv, struct gengetopt_args_info* args_info, int override,
                     int initialize, int check_required);
+// Writes one line per option taken (long name, and its as-typed argument) to filename. Returns 0,
+// or 1 when the file cannot be opened (with a diagnostic on stderr) or written.
 int cmdline_parser_file_save(const char* filename, struct gengetopt_args_info* args_info);
-void cmdline_parser_print_help(void);
-void cmdline_parser_print_version(void);
+void cmdline_parser_print_help(void);     // version, purpose, usage and help lines on stdout
+void cmdline_parser_print_version(void);  // "Velmor 1.2" on stdout
+// Defaults: counters 0, path "", output "out.dist", ACS output "out.acs", other strings null.
+// Owned strings already in *args_info are not released: call it on a fresh or freed record.
 void cmdline_parser_init(struct gengetopt_args_info* args_info);
+// Releases every owned string (leaving it null) and zeroes the counters; safe to call twice.
 void cmdline_parser_free(struct gengetopt_args_info* args_info);
+// Returns 0 when --arg-file was taken; otherwise prints the required-option diagnostic naming
+// prog_name, releases *args_info and exits with status 1.
 int cmdline_parser_required(struct gengetopt_args_info* args_info, const char* prog_name);
 
 #endif

@@ -1,0 +1,298 @@
+// Velmor's option parser: the option tables, the help, usage and version texts, the diagnostics
+// and the parse loop over the platform's getopt_long.
+//
+// The nine options that are taken from the command line (all but --help and --version) share one
+// descriptor table, so that taking, releasing, repeat detection and saving are written once and
+// stay in the order of the option table.
+#include "cmdline/cmdline.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char* gengetopt_args_info_purpose =
+    "This program is used to compute the estimated evolutionary distances between \n"
+    "given sequence, using the ACS method....";
+
+const char* gengetopt_args_info_usage = "Usage: Velmor [OPTIONS]...";
+
+const char* gengetopt_args_info_help[] = {
+    "  -h, --help                 Print help and exit",
+    "  -V, --version              Print version and exit",
+    "  -a, --arg-file=filename    Arguments file name, listing names of sequences \n"
+    "                               files",
+    "  -p, --path=path            Full working path  (default=`')",
+    "  -o, --output=filename      Distance matrix output file  (default=`out.dist')",
+    "  -A, --ACS-output=filename  ACS matrix output file  (default=`out.acs')",
+    "  -n, --no-overlap           Turns on non-overlapping mode",
+    "  -s, --samples=number       Number of samples to be taken (for \n"
+    "                               sampling/bootstrapping)",
+    "  -S, --sample-size=size     size of each sample. Alternatively use --portion.",
+    "  -P, --portion=portion      The portion of the sample out of the whole \n"
+    "                               sequence. Alternatively use --sample-size",
+    "  -C, --clean-override       Override fasta headers and non-alphabet clean \n"
+    "                               mechanism. Uses input unchanged",
+    nullptr,
+};
+
+namespace {
+
+using Record = gengetopt_args_info;
+
+const char* const short_options = "hVa:p:o:A:ns:S:P:C";
+
+const struct option long_options[] = {
+    {"help", 0, nullptr, 'h'},
+    {"version", 0, nullptr, 'V'},
+    {"arg-file", 1, nullptr, 'a'},
+    {"path", 1, nullptr, 'p'},
+    {"output", 1, nullptr, 'o'},
+    {"ACS-output", 1, nullptr, 'A'},
+    {"no-overlap", 0, nullptr, 'n'},
+    {"samples", 1, nullptr, 's'},
+    {"sample-size", 1, nullptr, 'S'},
+    {"portion", 1, nullptr, 'P'},
+    {"clean-override", 0, nullptr, 'C'},
+    {nullptr, 0, nullptr, 0},
+};
+
+enum class Kind { Flag, Text, Integer, Real };
+
+// One option of the table: its names, where the record keeps it, and its default. Member
+// pointers that do not apply to the kind are null.
+struct OptionField {
+    char short_name;
+    const char* long_name;
+    Kind kind;
+    unsigned int Record::*given;
+    const char* Record::*help;
+    char* Record::*text;     // value of a Text option
+    char* Record::*orig;     // as-typed argument of any option that takes one
+    int Record::*integer;    // value of an Integer option
+    float Record::*real;     // value of a Real option
+    const char* default_text;  // initial value of a Text option; null means none
+};
+
+// In the order of the option table; entry i has help line i.
+const OptionField fields[] = {
+    {'h', "help", Kind::Flag, &Record::help_given, &Record::help_help, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {'V', "version", Kind::Flag, &Record::version_given, &Record::version_help, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {'a', "arg-file", Kind::Text, &Record::arg_file_given, &Record::arg_file_help,
+     &Record::arg_file_arg, &Record::arg_file_orig, nullptr, nullptr, nullptr},
+    {'p', "path", Kind::Text, &Record::path_given, &Record::path_help, &Record::path_arg,
+     &Record::path_orig, nullptr, nullptr, ""},
+    {'o', "output", Kind::Text, &Record::output_given, &Record::output_help, &Record::output_arg,
+     &Record::output_orig, nullptr, nullptr, "out.dist"},
+    {'A', "ACS-output", Kind::Text, &Record::ACS_output_given, &Record::ACS_output_help,
+     &Record::ACS_output_arg, &Record::ACS_output_orig, nullptr, nullptr, "out.acs"},
+    {'n', "no-overlap", Kind::Flag, &Record::no_overlap_given, &Record::no_overlap_help, nullptr,
+     nullptr, nullptr, nullptr, nullptr},
+    {'s', "samples", Kind::Integer, &Record::samples_given, &Record::samples_help, nullptr,
+     &Record::samples_orig, &Record::samples_arg, nullptr, nullptr},
+    {'S', "sample-size", Kind::Integer, &Record::sample_size_given, &Record::sample_size_help,
+     nullptr, &Record::sample_size_orig, &Record::sample_size_arg, nullptr, nullptr},
+    {'P', "portion", Kind::Real, &Record::portion_given, &Record::portion_help, nullptr,
+     &Record::portion_orig, nullptr, &Record::portion_arg, nullptr},
+    {'C', "clean-override", Kind::Flag, &Record::clean_override_given,
+     &Record::clean_override_help, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+const OptionField* find_field(int short_name) {
+    for (const OptionField& field : fields) {
+        if (field.short_name == short_name) return &field;
+    }
+    return nullptr;
+}
+
+// Heap copy released with free; a null text, or a failed allocation, gives null.
+char* copy_text(const char* text) {
+    if (text == nullptr) return nullptr;
+    const std::size_t size = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(size));
+    if (copy != nullptr) std::memcpy(copy, text, size);
+    return copy;
+}
+
+void replace_text(char*& field, const char* text) {
+    std::free(field);
+    field = copy_text(text);
+}
+
+void cmdline_parser_release(Record* args) {
+    for (const OptionField& field : fields) {
+        if (field.text != nullptr) {
+            std::free(args->*field.text);
+            args->*field.text = nullptr;
+        }
+        if (field.orig != nullptr) {
+            std::free(args->*field.orig);
+            args->*field.orig = nullptr;
+        }
+    }
+    for (const OptionField& field : fields) args->*field.given = 0;
+}
+
+// Stores the converted value even when the text is not wholly a number; false then.
+bool convert_number(const OptionField& field, const char* text, Record* args) {
+    char* stop = nullptr;
+    if (field.kind == Kind::Integer) {
+        args->*field.integer = static_cast<int>(std::strtol(text, &stop, 0));
+    } else {
+        args->*field.real = static_cast<float>(std::strtod(text, &stop));
+    }
+    return *stop == '\0';
+}
+
+int cmdline_parser_internal(int argc, char** argv, Record* args, int override, int initialize,
+                            int check_required, const char* additional_error) {
+    if (additional_error == nullptr) additional_error = "";
+    // An empty argument vector has no invocation name; the package name stands in for it.
+    const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : CMDLINE_PARSER_PACKAGE;
+
+    if (initialize) cmdline_parser_init(args);
+    // Remembers only which options this call has taken, to catch repeats.
+    Record local;
+    cmdline_parser_init(&local);
+
+    // optind 0 makes glibc's scanner reinitialise completely, not just restart at argv[1].
+    optarg = nullptr;
+    optind = 0;
+    opterr = 1;
+    optopt = '?';
+
+    int result = 0;
+    for (;;) {
+        int option_index = 0;
+        const int c = getopt_long(argc, argv, short_options, long_options, &option_index);
+        if (c == -1) break;
+        if (c == 'h' || c == 'V') {
+            if (c == 'h') {
+                cmdline_parser_print_help();
+            } else {
+                cmdline_parser_print_version();
+            }
+            cmdline_parser_release(&local);
+            std::exit(EXIT_SUCCESS);
+        }
+        if (c == 0 || c == '?') {
+            cmdline_parser_release(&local);
+            return 1;
+        }
+        const OptionField* field = find_field(c);
+        if (field == nullptr) {
+            std::fprintf(stderr, "%s: option unknown: %c%s\n", CMDLINE_PARSER_PACKAGE, c,
+                         additional_error);
+            std::abort();
+        }
+        if (local.*field->given) {
+            std::fprintf(stderr, "%s: `--%s' (`-%c') option given more than once%s\n", program,
+                         field->long_name, field->short_name, additional_error);
+            cmdline_parser_release(&local);
+            return 1;
+        }
+        if (args->*field->given && !override) continue;
+        local.*field->given = 1;
+        args->*field->given = 1;
+        switch (field->kind) {
+            case Kind::Flag:
+                break;
+            case Kind::Text:
+                replace_text(args->*field->text, optarg);
+                replace_text(args->*field->orig, optarg);
+                break;
+            case Kind::Integer:
+            case Kind::Real:
+                if (!convert_number(*field, optarg, args)) {
+                    std::fprintf(stderr, "%s: invalid numeric value: %s\n", program, optarg);
+                    cmdline_parser_release(&local);
+                    return 1;
+                }
+                replace_text(args->*field->orig, optarg);
+                break;
+        }
+    }
+
+    if (check_required && !args->arg_file_given) {
+        std::fprintf(stderr, "%s: '--arg-file' ('-a') option required%s\n", program,
+                     additional_error);
+        result = 1;
+    }
+    cmdline_parser_release(&local);
+    return result;
+}
+
+}  // namespace
+
+int cmdline_parser(int argc, char** argv, gengetopt_args_info* args_info) {
+    return cmdline_parser2(argc, argv, args_info, 0, 1, 1);
+}
+
+int cmdline_parser2(int argc, char** argv, gengetopt_args_info* args_info, int override,
+                    int initialize, int check_required) {
+    const int result = cmdline_parser_internal(argc, argv, args_info, override, initialize,
+                                               check_required, nullptr);
+    if (result == 1) {
+        cmdline_parser_free(args_info);
+        std::exit(EXIT_FAILURE);
+    }
+    return result;
+}
+
+void cmdline_parser_init(gengetopt_args_info* args_info) {
+    for (std::size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+        const OptionField& field = fields[i];
+        args_info->*field.given = 0;
+        args_info->*field.help = gengetopt_args_info_help[i];
+        if (field.text != nullptr) args_info->*field.text = copy_text(field.default_text);
+        if (field.orig != nullptr) args_info->*field.orig = nullptr;
+    }
+}
+
+void cmdline_parser_free(gengetopt_args_info* args_info) { cmdline_parser_release(args_info); }
+
+int cmdline_parser_required(gengetopt_args_info* args_info, const char* prog_name) {
+    if (args_info->arg_file_given) return 0;
+    std::fprintf(stderr, "%s: '--arg-file' ('-a') option required%s\n", prog_name, "");
+    cmdline_parser_free(args_info);
+    std::exit(EXIT_FAILURE);
+}
+
+int cmdline_parser_file_save(const char* filename, gengetopt_args_info* args_info) {
+    std::FILE* file = std::fopen(filename, "w");
+    if (file == nullptr) {
+        std::fprintf(stderr, "%s: cannot open file for writing: %s\n", CMDLINE_PARSER_PACKAGE,
+                     filename);
+        return 1;
+    }
+    for (const OptionField& field : fields) {
+        if (!(args_info->*field.given)) continue;
+        const char* typed = field.orig != nullptr ? args_info->*field.orig : nullptr;
+        if (typed != nullptr) {
+            std::fprintf(file, "%s=\"%s\"\n", field.long_name, typed);
+        } else {
+            std::fprintf(file, "%s\n", field.long_name);
+        }
+    }
+    // A file that could be opened but not written (a full disk) must not count as saved.
+    const bool written = std::ferror(file) == 0;
+    return std::fclose(file) == 0 && written ? 0 : 1;
+}
+
+void cmdline_parser_print_help(void) {
+    cmdline_parser_print_version();
+    if (std::strlen(gengetopt_args_info_purpose) > 0) {
+        std::printf("\n%s\n", gengetopt_args_info_purpose);
+    }
+    std::printf("\n%s\n\n", gengetopt_args_info_usage);
+    for (const char* const* line = gengetopt_args_info_help; *line != nullptr; ++line) {
+        std::printf("%s\n", *line);
+    }
+}
+
+void cmdline_parser_print_version(void) {
+    std::printf("%s %s\n", CMDLINE_PARSER_PACKAGE, CMDLINE_PARSER_VERSION);
+}

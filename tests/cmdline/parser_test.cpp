@@ -1,0 +1,299 @@
+// The parser's record after init, after successful parses, and its diagnostics and exit statuses
+// on every kind of option error.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cmdline/cmdline.h"
+#include "command_line.hpp"
+
+namespace {
+
+using cmdline_test::Argv;
+using cmdline_test::exactly;
+using cmdline_test::parse;
+using cmdline_test::quiet_parse;
+using Counter = unsigned int gengetopt_args_info::*;
+using Text = char* gengetopt_args_info::*;
+
+const std::pair<const char*, Counter> counters[] = {
+    {"help", &gengetopt_args_info::help_given},
+    {"version", &gengetopt_args_info::version_given},
+    {"arg-file", &gengetopt_args_info::arg_file_given},
+    {"path", &gengetopt_args_info::path_given},
+    {"output", &gengetopt_args_info::output_given},
+    {"ACS-output", &gengetopt_args_info::ACS_output_given},
+    {"no-overlap", &gengetopt_args_info::no_overlap_given},
+    {"samples", &gengetopt_args_info::samples_given},
+    {"sample-size", &gengetopt_args_info::sample_size_given},
+    {"portion", &gengetopt_args_info::portion_given},
+    {"clean-override", &gengetopt_args_info::clean_override_given},
+};
+
+const Text owned_texts[] = {
+    &gengetopt_args_info::arg_file_arg,   &gengetopt_args_info::arg_file_orig,
+    &gengetopt_args_info::path_arg,       &gengetopt_args_info::path_orig,
+    &gengetopt_args_info::output_arg,     &gengetopt_args_info::output_orig,
+    &gengetopt_args_info::ACS_output_arg, &gengetopt_args_info::ACS_output_orig,
+    &gengetopt_args_info::samples_orig,   &gengetopt_args_info::sample_size_orig,
+    &gengetopt_args_info::portion_orig,
+};
+
+std::string words_of(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const auto& word : words) joined += " [" + word + "]";
+    return joined;
+}
+
+// A record released at the end of each test, whatever it holds.
+class ParserTest : public ::testing::Test {
+protected:
+    void TearDown() override { cmdline_parser_free(&m_record); }
+    gengetopt_args_info m_record{};
+};
+
+TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
+    cmdline_parser_init(&m_record);
+    for (const auto& counter : counters) EXPECT_EQ(m_record.*counter.second, 0u) << counter.first;
+    EXPECT_EQ(m_record.arg_file_arg, nullptr);
+    EXPECT_STREQ(m_record.path_arg, "");
+    EXPECT_STREQ(m_record.output_arg, "out.dist");
+    EXPECT_STREQ(m_record.ACS_output_arg, "out.acs");
+    for (Text orig : {&gengetopt_args_info::arg_file_orig, &gengetopt_args_info::path_orig,
+                      &gengetopt_args_info::output_orig, &gengetopt_args_info::ACS_output_orig,
+                      &gengetopt_args_info::samples_orig, &gengetopt_args_info::sample_size_orig,
+                      &gengetopt_args_info::portion_orig}) {
+        EXPECT_EQ(m_record.*orig, nullptr);
+    }
+    const char* const helps[] = {
+        m_record.help_help,        m_record.version_help,     m_record.arg_file_help,
+        m_record.path_help,        m_record.output_help,      m_record.ACS_output_help,
+        m_record.no_overlap_help,  m_record.samples_help,     m_record.sample_size_help,
+        m_record.portion_help,     m_record.clean_override_help};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
+    EXPECT_EQ(gengetopt_args_info_help[11], nullptr);
+
+    ASSERT_EQ(parse({"-a", "l", "-p", "d/", "-o", "o", "-A", "x", "-s", "1", "-S", "2", "-P",
+                     "0.5", "-n", "-C"},
+                    &m_record),
+              0);
+    cmdline_parser_free(&m_record);
+    for (Text text : owned_texts) EXPECT_EQ(m_record.*text, nullptr);
+    for (const auto& counter : counters) EXPECT_EQ(m_record.*counter.second, 0u) << counter.first;
+    EXPECT_EQ(m_record.help_help, gengetopt_args_info_help[0]);
+    cmdline_parser_free(&m_record);  // a second release is harmless
+}
+
+TEST_F(ParserTest, StringOptionKeepsValueAndTypedText) {
+    struct Case {
+        std::vector<std::string> words;
+        Text value;
+        Text typed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{"-a", "list.txt"}, &gengetopt_args_info::arg_file_arg,
+         &gengetopt_args_info::arg_file_orig, "list.txt"},
+        {{"-alist.txt"}, &gengetopt_args_info::arg_file_arg, &gengetopt_args_info::arg_file_orig,
+         "list.txt"},
+        {{"--arg-file=list.txt"}, &gengetopt_args_info::arg_file_arg,
+         &gengetopt_args_info::arg_file_orig, "list.txt"},
+        {{"--arg", "list.txt"}, &gengetopt_args_info::arg_file_arg,
+         &gengetopt_args_info::arg_file_orig, "list.txt"},
+        {{"-a", "l", "--path=dir/"}, &gengetopt_args_info::path_arg,
+         &gengetopt_args_info::path_orig, "dir/"},
+        {{"-a", "l", "--path="}, &gengetopt_args_info::path_arg, &gengetopt_args_info::path_orig,
+         ""},
+        {{"-a", "l", "-o", "d.txt"}, &gengetopt_args_info::output_arg,
+         &gengetopt_args_info::output_orig, "d.txt"},
+        {{"-a", "l", "--ACS-output", "m.acs"}, &gengetopt_args_info::ACS_output_arg,
+         &gengetopt_args_info::ACS_output_orig, "m.acs"},
+        {{"-a", "l", "-A", "-n"}, &gengetopt_args_info::ACS_output_arg,
+         &gengetopt_args_info::ACS_output_orig, "-n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.words));
+        ASSERT_EQ(parse(c.words, &m_record), 0);
+        EXPECT_STREQ(m_record.*c.value, c.expected);
+        EXPECT_STREQ(m_record.*c.typed, c.expected);
+        EXPECT_NE(m_record.*c.value, m_record.*c.typed);  // two separate copies
+        cmdline_parser_free(&m_record);
+    }
+}
+
+TEST_F(ParserTest, OnlyTheOptionsTakenAreCounted) {
+    struct Case {
+        std::vector<std::string> words;
+        std::set<std::string> taken;
+    };
+    const Case cases[] = {
+        {{"-a", "l"}, {"arg-file"}},
+        {{"-a", "l", "-n"}, {"arg-file", "no-overlap"}},
+        {{"-C", "--arg-file", "l"}, {"arg-file", "clean-override"}},
+        {{"-nCa", "l"}, {"arg-file", "no-overlap", "clean-override"}},
+        {{"stray.fa", "-a", "l", "other", "-n"}, {"arg-file", "no-overlap"}},
+        {{"-a", "l", "-s", "3", "-P", "0.5"}, {"arg-file", "samples", "portion"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.words));
+        ASSERT_EQ(parse(c.words, &m_record), 0);
+        for (const auto& counter : counters) {
+            EXPECT_EQ(m_record.*counter.second, c.taken.count(counter.first)) << counter.first;
+        }
+        EXPECT_STREQ(m_record.arg_file_arg, "l");
+        cmdline_parser_free(&m_record);
+    }
+    // Options left out keep their defaults, and have no as-typed text.
+    ASSERT_EQ(parse({"-a", "l"}, &m_record), 0);
+    EXPECT_STREQ(m_record.path_arg, "");
+    EXPECT_EQ(m_record.path_orig, nullptr);
+    EXPECT_STREQ(m_record.output_arg, "out.dist");
+    EXPECT_EQ(m_record.output_orig, nullptr);
+    EXPECT_STREQ(m_record.ACS_output_arg, "out.acs");
+    EXPECT_EQ(m_record.ACS_output_orig, nullptr);
+}
+
+TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
+    struct Case {
+        const char* option;  // ending in "=" puts the text in the same word
+        const char* text;
+        bool valid;
+        double expected;
+    };
+    const Case cases[] = {
+        {"--samples=", "0x10", true, 16},   {"-s", "010", true, 8},
+        {"-s", "-3", true, -3},             {"--samples=", "", true, 0},
+        {"-s", " 7", true, 7},              {"-S", "0X1f", true, 31},
+        {"--sample-size=", "250", true, 250},
+        {"-P", "0.25", true, 0.25},         {"--portion=", "1e-1", true, 0.1},
+        {"-P", "", true, 0},
+        {"--samples=", "abc", false, 0},    {"-s", "12x", false, 0},
+        {"-s", "5 ", false, 0},             {"-S", "1.5", false, 0},
+        {"--portion=", "abc", false, 0},    {"-P", "0.5x", false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string option = c.option;
+        std::vector<std::string> words{"-a", "l"};
+        if (option.back() == '=') {
+            words.push_back(option + c.text);
+        } else {
+            words.push_back(option);
+            words.push_back(c.text);
+        }
+        SCOPED_TRACE(words_of(words));
+        if (!c.valid) {
+            EXPECT_EXIT(parse(words, &m_record), ::testing::ExitedWithCode(1),
+                        exactly(std::string("velmor: invalid numeric value: ") + c.text + "\n"));
+            continue;
+        }
+        ASSERT_EQ(parse(words, &m_record), 0);
+        if (option.find("-s") == 0 || option.find("--samples") == 0) {
+            EXPECT_EQ(m_record.samples_arg, static_cast<int>(c.expected));
+            EXPECT_STREQ(m_record.samples_orig, c.text);
+        } else if (option.find("-S") == 0 || option.find("--sample-size") == 0) {
+            EXPECT_EQ(m_record.sample_size_arg, static_cast<int>(c.expected));
+            EXPECT_STREQ(m_record.sample_size_orig, c.text);
+        } else {
+            EXPECT_EQ(m_record.portion_arg, static_cast<float>(c.expected));
+            EXPECT_STREQ(m_record.portion_orig, c.text);
+        }
+        cmdline_parser_free(&m_record);
+    }
+}
+
+TEST_F(ParserTest, EveryOptionMayBeGivenOnlyOnce) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* long_name;
+        char short_name;
+    };
+    const Case cases[] = {
+        {{"-a", "l", "-a", "l"}, "arg-file", 'a'},
+        {{"-a", "l", "-p", "x/", "--path=y/"}, "path", 'p'},
+        {{"-a", "l", "-o", "a", "-ob"}, "output", 'o'},
+        {{"-A", "a", "--ACS-output=a", "-a", "l"}, "ACS-output", 'A'},
+        {{"-a", "l", "-n", "--no-overlap"}, "no-overlap", 'n'},
+        {{"-a", "l", "-s", "1", "-s", "2"}, "samples", 's'},
+        {{"-a", "l", "-S", "1", "--sample-size=1"}, "sample-size", 'S'},
+        {{"-a", "l", "-P", "0.5", "-P", "0.5"}, "portion", 'P'},
+        {{"-a", "l", "-CC"}, "clean-override", 'C'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.words));
+        const std::string expected = std::string("velmor: `--") + c.long_name + "' (`-" +
+                                     c.short_name + "') option given more than once\n";
+        EXPECT_EXIT(parse(c.words, &m_record), ::testing::ExitedWithCode(1), exactly(expected));
+    }
+}
+
+TEST_F(ParserTest, FirstEventDecidesStatusAndDiagnostic) {
+    const std::string required = "velmor: '--arg-file' ('-a') option required\n";
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{}, 1, required},
+        {{"-n", "list.txt"}, 1, required},
+        {{"-s", "abc"}, 1, "velmor: invalid numeric value: abc\n"},
+        {{"-a", "l", "-a", "m", "--samples=abc"}, 1,
+         "velmor: `--arg-file' (`-a') option given more than once\n"},
+        {{"-h"}, 0, ""},
+        {{"--he", "-a", "l", "-a", "l", "--bogus"}, 0, ""},
+        {{"-V", "-s", "abc"}, 0, ""},
+        {{"-a", "l", "-a", "l", "-h"}, 1,
+         "velmor: `--arg-file' (`-a') option given more than once\n"},
+        {{"-s", "x", "--version"}, 1, "velmor: invalid numeric value: x\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.words));
+        EXPECT_EXIT(quiet_parse(c.words, &m_record), ::testing::ExitedWithCode(c.status),
+                    exactly(c.err));
+    }
+}
+
+TEST_F(ParserTest, EmptyArgumentVectorNamesThePackage) {
+    char* none[] = {nullptr};
+    EXPECT_EXIT(cmdline_parser(0, none, &m_record), ::testing::ExitedWithCode(1),
+                exactly("Velmor: '--arg-file' ('-a') option required\n"));
+}
+
+TEST_F(ParserTest, SecondParseKeepsOrOverridesEarlierValues) {
+    ASSERT_EQ(parse({"-a", "first", "-o", "one.dist"}, &m_record), 0);
+
+    Argv kept({"-a", "second", "-n"});
+    ASSERT_EQ(cmdline_parser2(kept.argc(), kept.argv(), &m_record, 0, 0, 1), 0);
+    EXPECT_STREQ(m_record.arg_file_arg, "first");
+    EXPECT_STREQ(m_record.arg_file_orig, "first");
+    EXPECT_EQ(m_record.no_overlap_given, 1u);
+
+    Argv replaced({"-a", "third", "-o", "two.dist"});
+    ASSERT_EQ(cmdline_parser2(replaced.argc(), replaced.argv(), &m_record, 1, 0, 1), 0);
+    EXPECT_STREQ(m_record.arg_file_arg, "third");
+    EXPECT_STREQ(m_record.output_arg, "two.dist");
+    EXPECT_STREQ(m_record.output_orig, "two.dist");
+    EXPECT_EQ(m_record.arg_file_given, 1u);
+    EXPECT_EQ(m_record.no_overlap_given, 1u);
+
+    // A fresh start without the required check.
+    cmdline_parser_free(&m_record);
+    Argv optional({"-C"});
+    ASSERT_EQ(cmdline_parser2(optional.argc(), optional.argv(), &m_record, 0, 1, 0), 0);
+    EXPECT_EQ(m_record.arg_file_arg, nullptr);
+    EXPECT_EQ(m_record.clean_override_given, 1u);
+}
+
+TEST_F(ParserTest, RequiredCheckNamesTheGivenProgram) {
+    ASSERT_EQ(parse({"-a", "l"}, &m_record), 0);
+    EXPECT_EQ(cmdline_parser_required(&m_record, "prog"), 0);
+
+    cmdline_parser_free(&m_record);
+    cmdline_parser_init(&m_record);
+    EXPECT_EXIT(cmdline_parser_required(&m_record, "prog"), ::testing::ExitedWithCode(1),
+                exactly("prog: '--arg-file' ('-a') option required\n"));
+}
+
+}  // namespace
