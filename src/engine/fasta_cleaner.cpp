@@ -1,0 +1,117 @@
+// The clean file is written under a temporary name beside it and renamed into place only once
+// every byte is written and the file is closed, so no reader, and no second run cleaning the
+// same input at the same time, ever sees a partial clean file.
+#include "engine/fasta_cleaner.hpp"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+// Unique per process, so that concurrent runs never write into each other's file.
+std::string TemporaryName(const std::string& cleanFile) {
+    return cleanFile + ".tmp" + std::to_string(static_cast<long>(getpid()));
+}
+
+// Opens name for reading and writing without truncating it: true when it exists and is
+// writable, which is what "already cleaned" means here.
+bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
+    stream.clear();
+    stream.open(name, std::ios::in | std::ios::out | std::ios::binary);
+    if (!stream.is_open()) return false;
+    stream.close();
+    return true;
+}
+
+// Reports a failure after "Cleaning file" was printed and ends the run; what is also the
+// payload thrown.
+[[noreturn]] void Fail(const char* what, const std::string& fileName) {
+    // Ends the "Cleaning file" line already on the console.
+    std::cout << std::endl;
+    std::cerr << "CFastaCleaner: " << what << std::endl << "Filename: " << fileName << std::endl;
+    throw what;
+}
+
+}  // namespace
+
+void CFastaCleaner::operator()(const std::string& fastaFile) {
+    const std::string cleanFile = fastaFile + ".cln";
+    if (OpensForUpdate(m_out, cleanFile)) return;
+
+    m_in.clear();
+    m_out.clear();
+    m_in.open(fastaFile, std::ios::in | std::ios::binary);
+    if (!m_in.is_open()) {
+        std::cerr << "CFastaCleaner: Error opening fasta file" << "Filename: " << fastaFile
+                  << std::endl;
+        throw "Error opening fasta file";
+    }
+
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
+        // Either a clean file we may not overwrite, or one that a concurrent run has just put
+        // in place; the latter is as good as ours.
+        m_in.close();
+        if (OpensForUpdate(m_out, cleanFile)) return;
+        std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
+                  << "Filename: " << fastaFile << ".cln..." << std::endl;
+        throw "Error opening clean file";
+    }
+
+    const std::string temporary = TemporaryName(cleanFile);
+    m_out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!m_out.is_open()) {
+        m_in.close();
+        std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
+                  << "Filename: " << fastaFile << ".cln..." << std::endl;
+        throw "Error opening clean file";
+    }
+
+    std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
+    CleanStream();
+    const bool readFailed = m_in.bad();
+    m_in.close();
+    m_out.close();
+    if (readFailed) {
+        std::remove(temporary.c_str());
+        Fail("Error reading fasta file", fastaFile);
+    }
+    if (m_out.fail() || std::rename(temporary.c_str(), cleanFile.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        Fail("Error writing clean file", cleanFile + "...");
+    }
+    std::cout << "Done." << std::endl;
+}
+
+void CFastaCleaner::CleanStream() {
+    std::array<char, 1 << 16> block;
+    std::string clean;
+    clean.reserve(block.size());
+    bool inHeader = false;  // discarding the rest of a ">" line, up to and including its line end
+    while (m_in) {
+        m_in.read(block.data(), block.size());
+        const std::streamsize got = m_in.gcount();
+        if (got <= 0) break;
+        clean.clear();
+        for (std::streamsize i = 0; i < got; ++i) {
+            const unsigned char c = static_cast<unsigned char>(block[i]);
+            if (inHeader) {
+                inHeader = c != '\n';
+            } else if (c == '>') {
+                clean.push_back('#');
+                inHeader = true;
+            } else if (c >= 'a' && c <= 'z') {
+                clean.push_back(static_cast<char>(c - 'a' + 'A'));
+            } else if (c >= 'A' && c <= 'Z') {
+                clean.push_back(static_cast<char>(c));
+            }
+            // White space and every other byte are dropped.
+        }
+        m_out.write(clean.data(), static_cast<std::streamsize>(clean.size()));
+    }
+    m_out.put('#');
+}

@@ -1,0 +1,62 @@
+// One ordered pair of sequences (A, B) ready for matching, and the ACS measurement on it.
+//
+// Load brings in the clean texts of A and B and B's suffix array (building the suffix array
+// file beside B's clean file the first time it is needed). For every position p of A,
+// LongestMatch finds the longest prefix of A[p..] free of "#" that occurs in B, by bisection
+// over B's suffix array; ComputeMatches sums these (or cuts A greedily into them), and the
+// getters turn the result into the ACS length and the distance log2|B| / ACS length.
+#ifndef VELMOR_ENGINE_PW_DISTANCE_CALCULATOR_HPP
+#define VELMOR_ENGINE_PW_DISTANCE_CALCULATOR_HPP
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cmdline/cmdline.h"
+
+class CPWDistanceCalculator {
+public:
+    // Keeps a flat copy of options; its strings stay owned by the caller's record.
+    explicit CPWDistanceCalculator(gengetopt_args_info& options);
+    virtual ~CPWDistanceCalculator();
+    CPWDistanceCalculator(const CPWDistanceCalculator&) = delete;
+    CPWDistanceCalculator& operator=(const CPWDistanceCalculator&) = delete;
+
+    // Releases the previous pair and loads A (measured) and B (searched). Equal names load
+    // nothing. Failures print their message and throw a plain character string.
+    void Load(std::string seqA, std::string seqB);
+    // True after a Load of two different names.
+    bool IsLoaded() const { return m_seqA != nullptr; }
+
+    // Measures every position of A, in the mode of --no-overlap, leaving m_total.
+    void ComputeMatches();
+    // L(A, B): mean match length (overlapping) or mean piece length (non-overlapping).
+    double GetACSLength() const;
+    // D(A, B) = log2(m) / L(A, B); 0.0 when L is 0 or B is empty.
+    double GetDistance() const;
+
+protected:
+    // Match length at m_pos: the longest prefix of A[m_pos..n-1] free of "#" occurring in B.
+    std::uint32_t LongestMatch();
+    // Narrows [m_lo, m_hi] to an interval holding a suffix of B that starts with the k + 1
+    // characters A[m_pos..m_pos+k]; false, the interval unchanged, when there is none.
+    // Requires m_pos + k < n.
+    bool NarrowInterval(std::uint32_t k);
+    // Empties the calculator: lengths and counters zero, all three arrays released.
+    void Reset();
+
+    std::unique_ptr<unsigned char[]> m_seqA;           // text A, m_lenA bytes, no terminator
+    std::unique_ptr<unsigned char[]> m_seqB;           // text B, m_lenB bytes, no terminator
+    std::unique_ptr<std::int32_t[]> m_suffixArray;     // SA of text B, m_lenB entries
+    std::uint32_t m_lenA = 0;                          // n
+    std::uint32_t m_lenB = 0;                          // m
+    std::uint32_t m_pos = 0;                           // position of A being measured
+    // Sum of match lengths (overlapping) or number of pieces (non-overlapping). 64 bits: the
+    // sum over two related genomes of a few Mbp each exceeds 2^32.
+    std::uint64_t m_total = 0;
+    gengetopt_args_info m_options;                     // flat copy; strings not owned
+    std::uint32_t m_lo = 0;                            // search interval in the SA, inclusive;
+    std::uint32_t m_hi = 0;                            // empty when m_hi < m_lo or m_hi == -1
+};
+
+#endif

@@ -1,0 +1,156 @@
+// The clean text of FASTA inputs, reuse of existing clean files, and the cleaner's failures.
+#include "engine/fasta_cleaner.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "run_velmor.hpp"
+
+namespace {
+
+using velmor_test::TempDir;
+
+// Cleans dir/name and returns what the cleaner printed on standard output.
+std::string Clean(const TempDir& dir, const std::string& name) {
+    CFastaCleaner cleaner;
+    testing::internal::CaptureStdout();
+    cleaner(dir.file(name));
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(FastaCleaner, CleanText) {
+    const std::string header1023 = ">" + std::string(1023, 'a') + "\n";
+    const std::string header5000 = ">" + std::string(2000, 'x') + ">" + std::string(3000, 'c') + "\n";
+    struct Case {
+        std::string fasta;
+        std::string clean;
+    } cases[] = {
+        {">s1 first\nacgt\nNNNN\n>s2\nAC-GT*\n", "#ACGTNNNN#ACGT#"},
+        {"", "#"},
+        {"ACGT\n", "ACGT#"},
+        {"ACGT", "ACGT#"},
+        {">only\n", "##"},
+        {">only", "##"},
+        {"ACGT\n>last\n", "ACGT##"},
+        {"AC>xx\nGT\n", "AC#GT#"},
+        {"AC GT\r\nTT\n", "ACGTTT#"},
+        {"\t\v\fa1c.g\x80t\xff\n", "ACGT#"},
+        {header1023 + "GT\n", "#GT#"},
+        {header5000 + "GT\n" + header5000 + "TT", "#GT#TT#"},
+        {"ACGT\n>id with > inside\nAA\n", "ACGT#AA#"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("input " + c.fasta.substr(0, 60));
+        TempDir dir;
+        dir.write("s.fa", c.fasta);
+        EXPECT_EQ(Clean(dir, "s.fa"), "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...Done.\n");
+        EXPECT_EQ(dir.read("s.fa.cln"), c.clean);
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
+    }
+}
+
+TEST(FastaCleaner, ReusesExistingCleanFileSilently) {
+    TempDir dir;
+    dir.write("s.fa", ">s\nACGT\n");
+    dir.write("s.fa.cln", "stale, made by hand");
+    EXPECT_EQ(Clean(dir, "s.fa"), "");
+    EXPECT_EQ(dir.read("s.fa.cln"), "stale, made by hand");
+    // The FASTA file is not even needed once its clean file exists.
+    dir.remove("s.fa");
+    EXPECT_EQ(Clean(dir, "s.fa"), "");
+}
+
+// Runs the cleaner expecting a failure; returns standard error and checks standard output.
+std::string CleanFailing(const TempDir& dir, const std::string& name, const std::string& payload) {
+    CFastaCleaner cleaner;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    try {
+        cleaner(dir.file(name));
+        ADD_FAILURE() << "no error raised";
+    } catch (const char* raised) {
+        EXPECT_EQ(std::string(raised), payload);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(FastaCleaner, MissingFastaFile) {
+    TempDir dir;
+    EXPECT_EQ(CleanFailing(dir, "s.fa", "Error opening fasta file"),
+              "CFastaCleaner: Error opening fasta fileFilename: " + dir.file("s.fa") + "\n");
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(FastaCleaner, CleanFileThatCannotBeCreated) {
+    TempDir dir;
+    dir.write("dir/s.fa", ">s\nACGT\n");
+    dir.write("ro/s.fa", ">s\nACGT\n");
+    dir.write("ro/s.fa.cln", "#ACGT#");
+    dir.write("busy/s.fa", ">s\nACGT\n");
+    std::filesystem::create_directory(dir.file("busy/s.fa.cln"));  // blocks even root
+    chmod(dir.file("ro/s.fa.cln").c_str(), 0444);
+    chmod(dir.file("dir").c_str(), 0555);
+    for (const char* name : {"busy/s.fa", "ro/s.fa", "dir/s.fa"}) {
+        SCOPED_TRACE(name);
+        if (geteuid() == 0 && std::string(name) != "busy/s.fa") {
+            std::cout << "skipping " << name << ": permission bits do not stop root\n";
+            continue;
+        }
+        EXPECT_EQ(CleanFailing(dir, name, "Error opening clean file"),
+                  "CFastaCleaner: Error opening clean file\nFilename: " + dir.file(name) + ".cln...\n");
+    }
+    chmod(dir.file("dir").c_str(), 0755);
+    EXPECT_EQ(dir.read("ro/s.fa.cln"), "#ACGT#");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST(FastaCleaner, ConcurrentCleanersAllSucceed) {
+    TempDir dir;
+    std::string fasta;
+    std::string clean;
+    for (int record = 0; record < 20000; ++record) {
+        fasta += ">r" + std::to_string(record) + "\nacgtnACGTT\n";
+        clean += "#ACGTNACGTT";
+    }
+    clean += "#";
+    dir.write("s.fa", fasta);
+    std::vector<pid_t> children;
+    for (int k = 0; k < 6; ++k) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            try {
+                CFastaCleaner cleaner;
+                cleaner(dir.file("s.fa"));
+                std::ifstream in(dir.file("s.fa.cln"), std::ios::binary);
+                std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                _exit(seen == clean ? 0 : 3);
+            } catch (...) {
+                _exit(4);
+            }
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_EQ(dir.read("s.fa.cln"), clean);
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
+}
+
+}  // namespace
