@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Downstream check: the distance matrix file that Velmor writes for the bundled example must be
+# readable by the tree programs users feed it to, quicktree and PHYLIP's neighbor, and each must
+# build a Newick tree whose leaves are exactly the row labels of the matrix.
+# Usage: trees_test.sh VELMOR_BINARY EXAMPLES_DIR
+# Exit status: 0 pass, 1 fail, 77 skip (a tree program is not installed).
+set -u
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 VELMOR_BINARY EXAMPLES_DIR" >&2
+    exit 1
+fi
+velmor=$1
+examples=$2
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+skip() {
+    echo "SKIP: $* (scripts/install-test-deps.sh installs it)"
+    exit 77
+}
+
+command -v quicktree >/dev/null 2>&1 || skip "quicktree is not installed"
+# Debian keeps PHYLIP's programs out of PATH, behind the wrapper "phylip PROGRAM".
+if command -v neighbor >/dev/null 2>&1; then
+    neighbor=(neighbor)
+elif [ -x /usr/lib/phylip/bin/neighbor ]; then
+    neighbor=(/usr/lib/phylip/bin/neighbor)
+elif command -v phylip >/dev/null 2>&1; then
+    neighbor=(phylip neighbor)
+else
+    skip "PHYLIP's neighbor is not installed"
+fi
+
+# PHYLIP prompts again and again when its answers do not fit; never let that hang the suite.
+limit=()
+if command -v timeout >/dev/null 2>&1; then
+    limit=(timeout 60)
+fi
+
+[ -x "$velmor" ] || fail "no velmor binary at $velmor"
+[ -f "$examples/list.txt" ] || fail "no argument file at $examples/list.txt"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmor-trees.XXXXXX") || fail "cannot make a scratch directory"
+trap 'rm -rf "$scratch"' EXIT
+
+# A fresh copy of the inputs only, so that the run also builds every derived file.
+names=()
+# Argument-file words that begin with "#" are skipped, as velmor skips them.
+for name in $(cat "$examples/list.txt"); do
+    case $name in \#*) continue ;; esac
+    cp "$examples/$name" "$scratch/" || fail "cannot copy $examples/$name"
+    names+=("$name")
+done
+cp "$examples/list.txt" "$scratch/"
+[ ${#names[@]} -ge 3 ] || fail "the example lists fewer than three sequences"
+
+# Expected leaves: each file's base name without its extension, cut to ten characters.
+expected=$(for name in "${names[@]}"; do
+    base=${name##*/}
+    base=${base%.*}
+    echo "${base:0:10}"
+done | sort)
+
+cd "$scratch" || fail "cannot enter $scratch"
+"$velmor" -a list.txt > velmor.log 2>&1
+status=$?
+[ $status -eq 0 ] || { cat velmor.log; fail "velmor ended with status $status"; }
+[ -s out.dist ] || fail "velmor wrote no out.dist"
+first=$(head -n 1 out.dist)
+[ "$first" = "$(printf '\t%d' ${#names[@]})" ] || fail "out.dist does not start with a tab and ${#names[@]}"
+echo "out.dist:"
+cat out.dist
+
+# Leaves of a Newick tree: the names that follow "(" or ","; internal labels follow ")".
+check_tree() {
+    local program=$1 file=$2 tree leaves
+    [ -s "$file" ] || fail "$program wrote no tree"
+    tree=$(tr -d ' \t\r\n' < "$file")
+    echo "$program tree: $tree"
+    case $tree in
+        \(*\)\;) ;;
+        *) fail "$program output is not a Newick tree: $tree" ;;
+    esac
+    [ "$(tr -cd '(' <<< "$tree" | wc -c)" -eq "$(tr -cd ')' <<< "$tree" | wc -c)" ] ||
+        fail "$program tree has unbalanced parentheses"
+    leaves=$(grep -oE '[(,][^(),:;]+' <<< "$tree" | cut -c2- | sort)
+    [ "$leaves" = "$expected" ] ||
+        fail "$program tree leaves [$(echo $leaves)] differ from [$(echo $expected)]"
+}
+
+"${limit[@]}" quicktree -in m -out t out.dist > quicktree.tree 2> quicktree.log
+status=$?
+[ $status -eq 0 ] || { cat quicktree.log; fail "quicktree ended with status $status"; }
+check_tree quicktree quicktree.tree
+
+mkdir phylip && cp out.dist phylip/infile && cd phylip || fail "cannot prepare PHYLIP's infile"
+printf 'Y\n' | "${limit[@]}" "${neighbor[@]}" > neighbor.log 2>&1
+status=$?
+[ $status -eq 0 ] || { tail -n 20 neighbor.log; fail "neighbor ended with status $status"; }
+[ -s outfile ] || fail "neighbor wrote no outfile"
+check_tree neighbor outtree
+
+echo "PASS: quicktree and neighbor both built a tree of the ${#names[@]} sequences"
+exit 0
