@@ -1,0 +1,131 @@
+// Difference-cover suffix sorting: the suffix array of a text, built in the caller's array.
+//
+// The sample suffixes (residues {0,1,2,3,7,11,19} mod 32) are sorted by 32 bytes and then by
+// prefix doubling, giving their ranks (the ISSA). All suffixes are then sorted by 31 bytes, and
+// each group still tied is ordered by comparing the ranks of two sample suffixes at a common shift
+// below 32. No string sort looks deeper than 32 bytes, so long repeats cost no more than short
+// ones. The only memory beyond the caller's arrays is the ISSA, about 7/32 of the text length.
+// Every result is verified before returning.
+#ifndef VELMOR_SUFFIX_ARRAY_CONSTRUCT_SUFFIX_ARRAY_HPP
+#define VELMOR_SUFFIX_ARRAY_CONSTRUCT_SUFFIX_ARRAY_HPP
+
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "suffix_array/checker.hpp"
+#include "suffix_array/comparison_sort.hpp"
+#include "suffix_array/difference_cover.hpp"
+#include "suffix_array/doubling_sort.hpp"
+#include "suffix_array/string_sort.hpp"
+
+namespace construct_suffix_array_detail {
+
+// Sample positions 0..n in increasing order into sa[0..S-1]; returns how many were written,
+// never more than `room`.
+template <class Iterator>
+std::int64_t fill_sample(Iterator sa, std::int64_t room, std::int64_t n,
+                         const difference_cover& cover) {
+    const std::int64_t period = std::int64_t{1} << cover.period_log;
+    std::int64_t written = 0;
+    for (std::int64_t base = 0;; base += period) {
+        for (std::uint32_t k = 0; k < cover.cover_size; ++k) {
+            const std::int64_t position = base + cover.cover[k];
+            if (position >= n + 1 || written == room) return written;
+            sa[written++] = static_cast<std::int32_t>(position);
+        }
+    }
+}
+
+// Turns the output of the 32-byte sample sort into the input of prefix doubling: sorted runs
+// become minus their length, marked groups hold sample indices, and the ISSA holds each sample
+// suffix's final index or its group's last index.
+template <class Iterator>
+void prepare_doubling(Iterator sa, std::int32_t samples, std::int32_t* issa,
+                      const difference_cover& cover) {
+    std::int32_t q = 0;
+    while (q < samples) {
+        if (sa[q] >= 0) {
+            std::int32_t t = q;
+            for (; t < samples && sa[t] >= 0; ++t) issa[cover.sample_index(sa[t])] = t;
+            sa[q] = -(t - q);
+            q = t;
+            continue;
+        }
+        sa[q] = ~sa[q];
+        std::int32_t e = q + 1;
+        while (sa[e] >= 0) ++e;
+        sa[e] = ~sa[e];
+        for (std::int32_t k = q; k <= e; ++k) {
+            const std::int32_t s = static_cast<std::int32_t>(cover.sample_index(sa[k]));
+            sa[k] = s;
+            issa[s] = e;
+        }
+        q = e + 1;
+    }
+}
+
+// Orders every marked group of [first, last) with the comparison sort.
+template <class Iterator>
+void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& less) {
+    Iterator s = first;
+    for (;;) {
+        while (s != last && *s >= 0) ++s;
+        if (s == last) return;
+        *s = ~*s;
+        Iterator e = s + 1;
+        while (*e >= 0) ++e;
+        *e = ~*e;
+        quicksort(s, e + 1, less);
+        s = e + 1;
+    }
+}
+
+}  // namespace construct_suffix_array_detail
+
+// Fills sa[0..n-1] with the suffix array of text[0..n-1] (bytes compared unsigned, a proper
+// prefix smaller). Both ranges belong to the caller and must have the same length, below
+// 2^31 - 1. Throws std::logic_error on a size mismatch, and whatever the difference cover or the
+// checker throw.
+template <class TextIterator, class Iterator>
+void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iterator sa_begin,
+                            Iterator sa_end) {
+    namespace detail = construct_suffix_array_detail;
+    const std::int64_t n = sa_end - sa_begin;
+    const std::int64_t length = text_end - text_begin;
+    if (n != length) {
+        std::ostringstream message;
+        message << "construct_suffix_array:"
+                << " suffix array size " << n << " is different from string length " << length;
+        throw std::logic_error(message.str());
+    }
+    if (n < 32) {
+        for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
+        suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, do_nothing());
+    } else {
+        const difference_cover cover(5);
+        const std::int64_t samples = cover.sample_count(static_cast<std::uint32_t>(n + 1));
+        const std::int64_t written = detail::fill_sample(sa_begin, n, n, cover);
+        if (written != samples) {
+            std::ostringstream message;
+            message << "construct_suffix_array:"
+                    << " sample.fill produced " << written << " samples but samplesize is "
+                    << samples;
+            throw std::logic_error(message.str());
+        }
+        const Iterator sample_end = sa_begin + samples;
+        suffix_mkqsort(text_begin, text_end, sa_begin, sample_end, 32, mark_unsorted_group());
+
+        std::vector<std::int32_t> issa(samples, 0);
+        detail::prepare_doubling(sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover);
+        doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7);
+
+        for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
+        suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, mark_unsorted_group());
+        detail::sort_marked_groups(sa_begin, sa_end, less_using_issa(issa.data(), cover));
+    }
+    check_suffix_array(text_begin, text_end, sa_begin, sa_end);
+}
+
+#endif

@@ -1,0 +1,139 @@
+// Pivot choice and three-way partitioning: how many values a pivot choice draws and which entry
+// it returns, the median rule, and the partition contract on random and edge-case ranges.
+#include "suffix_array/partition.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "suffix_array/random_source.hpp"
+
+namespace {
+
+struct identity {
+    std::int32_t operator()(std::int32_t x) const { return x; }
+};
+
+using Entries = std::vector<std::int32_t>;
+
+// The index a draw maps to in a range of m entries.
+std::ptrdiff_t scaled(int draw, std::ptrdiff_t m) {
+    return static_cast<std::ptrdiff_t>(draw * (static_cast<double>(m) * scale_to_one));
+}
+
+TEST(RandomPivot, DrawsOnceUpTo50EntriesAndThreeTimesAbove) {
+    for (const std::ptrdiff_t m : {1, 2, 50, 51, 1000, 40000}) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE(testing::Message() << "m=" << m << " seed=" << seed);
+            Entries entries(m);
+            for (std::ptrdiff_t i = 0; i < m; ++i) entries[i] = static_cast<std::int32_t>(m - i);
+
+            velmor::random_seed(seed);
+            const int d1 = velmor::random_draw();
+            const int d2 = velmor::random_draw();
+            const int d3 = velmor::random_draw();
+            const int d4 = velmor::random_draw();
+
+            velmor::random_seed(seed);
+            const auto pivot =
+                random_pivot(entries.begin(), entries.end(), std::less<std::int32_t>(), identity());
+            const int next = velmor::random_draw();
+            if (m <= 50) {
+                EXPECT_EQ(pivot - entries.begin(), scaled(d1, m));
+                EXPECT_EQ(next, d2);
+            } else {
+                const auto b = entries.begin();
+                const auto median =
+                    iter_median3(b + scaled(d1, m), b + scaled(d2, m), b + scaled(d3, m),
+                                 std::less<std::int32_t>(), identity());
+                EXPECT_EQ(pivot, median);
+                EXPECT_EQ(next, d4);
+            }
+        }
+    }
+}
+
+TEST(IterMedian3, ReturnsTheMedianByTheRule) {
+    struct Case {
+        Entries keys;  // keys of x, y, z
+        int expected;  // 0 = x, 1 = y, 2 = z
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 1}, {{1, 3, 2}, 2}, {{2, 1, 3}, 0}, {{1, 2, 3}, 1}, {{3, 2, 1}, 1},
+        {{2, 3, 1}, 0}, {{3, 1, 2}, 2}, {{1, 1, 2}, 0}, {{2, 1, 1}, 1}, {{1, 2, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        Entries keys = c.keys;
+        const auto b = keys.begin();
+        const auto got = iter_median3(b, b + 1, b + 2, std::less<std::int32_t>(), identity());
+        EXPECT_EQ(got - b, c.expected) << keys[0] << " " << keys[1] << " " << keys[2];
+    }
+}
+
+// Checks (lt, gt) against the partition contract and that the entries are a permutation.
+void expect_partitioned(const Entries& before, const Entries& after, std::size_t lt, std::size_t gt,
+                        std::int32_t v) {
+    ASSERT_LE(lt, gt);
+    ASSERT_LT(lt, gt) << "the pivot itself is equal";
+    for (std::size_t k = 0; k < after.size(); ++k) {
+        if (k < lt) {
+            EXPECT_LT(after[k], v) << "at " << k;
+        } else if (k < gt) {
+            EXPECT_EQ(after[k], v) << "at " << k;
+        } else {
+            EXPECT_GT(after[k], v) << "at " << k;
+        }
+    }
+    EXPECT_TRUE(std::is_permutation(before.begin(), before.end(), after.begin()));
+}
+
+TEST(TernaryPartition, EdgeCases) {
+    struct Case {
+        Entries entries;
+        std::size_t pivot;
+        Entries expected;
+        std::size_t lt, gt;
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 5}, 2, {5, 5, 5, 5}, 0, 4},  // all equal to the pivot
+        {{9, 4}, 0, {4, 9}, 1, 2},              // pivot first and larger: swapped
+        {{4, 9}, 0, {4, 9}, 0, 1},              // pivot first and smaller
+        {{4, 9}, 1, {4, 9}, 1, 2},              // pivot last and larger
+        {{3, 1, 2}, 0, {2, 1, 3}, 2, 3},        // pivot the largest
+        {{1, 3, 2}, 0, {1, 3, 2}, 0, 1},        // pivot the smallest
+        {{2, 2, 1, 3, 2}, 0, {1, 2, 2, 2, 3}, 1, 4},
+    };
+    for (const Case& c : cases) {
+        Entries entries = c.entries;
+        const auto b = entries.begin();
+        const auto parts =
+            ternary_partition(b, entries.end(), b + c.pivot, std::less<std::int32_t>(), identity());
+        EXPECT_EQ(entries, c.expected);
+        EXPECT_EQ(parts.first - b, static_cast<std::ptrdiff_t>(c.lt));
+        EXPECT_EQ(parts.second - b, static_cast<std::ptrdiff_t>(c.gt));
+    }
+}
+
+TEST(TernaryPartition, RandomRangesMeetTheContract) {
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed=" << seed);
+        std::mt19937 rng(seed);
+        const std::size_t m = 2 + rng() % 60;
+        const std::int32_t values = 1 + static_cast<std::int32_t>(rng() % 8);
+        Entries entries(m);
+        for (auto& e : entries) e = static_cast<std::int32_t>(rng() % values);
+        const Entries before = entries;
+        const std::size_t pivot = rng() % m;
+        const std::int32_t v = entries[pivot];
+        const auto b = entries.begin();
+        const auto parts =
+            ternary_partition(b, entries.end(), b + pivot, std::less<std::int32_t>(), identity());
+        expect_partitioned(before, entries, parts.first - b, parts.second - b, v);
+    }
+}
+
+}  // namespace
