@@ -1,0 +1,140 @@
+// Builds the suffix array of a text and stores it as a suffix array file or hands it back.
+//
+// The file is written under a temporary name in its own directory and renamed into place only
+// after every write and the close succeeded, so a reader never finds a short or half-written
+// file (a full disk, a killed run), and two processes building the same file at once each
+// rename a complete copy. Entries are encoded little-endian by hand, in large blocks, so the
+// bytes are the same on every platform.
+#include "suffix_array/make_sa.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "suffix_array/construct_suffix_array.hpp"
+
+namespace {
+
+// Entries are 32-bit signed with negative values reserved as marks while sorting.
+constexpr std::uint32_t longest_text = 2147483646u;
+
+// Entries encoded per write call.
+constexpr std::size_t block_entries = 1 << 16;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::cout << message << std::endl;
+    std::exit(1);
+}
+
+void refuse_if_too_long(std::uint32_t n) {
+    if (n > longest_text) {
+        fail("\nmake_sa: a text of " + std::to_string(n) +
+             " bytes is too long for a suffix array; the limit is " + std::to_string(longest_text) +
+             " bytes");
+    }
+}
+
+// Sorts the suffixes of text into sa. A failure of the construction prints its message on a
+// line of its own and ends the process.
+void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa) {
+    try {
+        construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+    } catch (const std::exception& e) {
+        fail(std::string("\n") + e.what());
+    }
+}
+
+// Permissions of a file created by fopen(..., "wb"); mkstemp creates its file with 0600.
+mode_t default_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes sa to the stream as 4-byte little-endian records; false on the first failed write.
+bool write_records(const std::vector<std::int32_t>& sa, std::FILE* file) {
+    std::vector<unsigned char> block(4 * std::min(sa.size(), block_entries));
+    for (std::size_t first = 0; first < sa.size(); first += block_entries) {
+        const std::size_t count = std::min(block_entries, sa.size() - first);
+        unsigned char* out = block.data();
+        for (std::size_t i = first; i < first + count; ++i) {
+            const auto value = static_cast<std::uint32_t>(sa[i]);
+            *out++ = static_cast<unsigned char>(value);
+            *out++ = static_cast<unsigned char>(value >> 8);
+            *out++ = static_cast<unsigned char>(value >> 16);
+            *out++ = static_cast<unsigned char>(value >> 24);
+        }
+        if (std::fwrite(block.data(), 4, count, file) != count) return false;
+    }
+    return true;
+}
+
+// Stores sa as file_name, replacing any file of that name only once the new one is complete.
+void write_file(const std::vector<std::int32_t>& sa, const std::string& file_name) {
+    std::string temp_name = file_name + ".XXXXXX";
+    const int fd = mkstemp(&temp_name[0]);
+    if (fd < 0) fail("ERROR: Unable to open text file " + file_name);
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        close(fd);
+        unlink(temp_name.c_str());
+        fail("ERROR: Unable to open text file " + file_name);
+    }
+
+    bool ok = fchmod(fd, default_file_mode()) == 0;
+    ok = ok && write_records(sa, file);
+    ok = ok && std::fflush(file) == 0;
+    ok = ok && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(temp_name.c_str(), file_name.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(temp_name.c_str());
+        fail("ERROR: Unable to write suffix array file " + file_name + ": " + std::strerror(error));
+    }
+}
+
+}  // namespace
+
+int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
+    if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
+    refuse_if_too_long(n);
+    // The text is copied so that the caller's buffer is never touched. Both vectors exist before
+    // any progress text, so a failure to allocate them propagates without output.
+    std::vector<std::int32_t> sa(n, 0);
+    {
+        const std::vector<unsigned char> copy(text, text + n);
+        std::cout << "Constructing suffix array..." << std::flush;
+        build(copy, sa);
+    }
+    const std::string file_name = std::string(name) + ".array";
+    std::cout << "Writing to file..." << std::flush;
+    write_file(sa, file_name);
+    std::cout << "Done." << std::endl;
+    return 0;
+}
+
+int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out) {
+    refuse_if_too_long(n);
+    std::vector<std::int32_t> sa(n, 0);
+    build(std::vector<unsigned char>(text, text + n), sa);
+    std::transform(sa.begin(), sa.end(), out,
+                   [](std::int32_t entry) { return static_cast<std::uint32_t>(entry); });
+    return 0;
+}
