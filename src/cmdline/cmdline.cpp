@@ -43,20 +43,22 @@ using Record = gengetopt_args_info;
 
 const char* const short_options = "hVa:p:o:A:ns:S:P:C";
 
+// clang-format off
 const struct option long_options[] = {
-    {"help", 0, nullptr, 'h'},
-    {"version", 0, nullptr, 'V'},
-    {"arg-file", 1, nullptr, 'a'},
-    {"path", 1, nullptr, 'p'},
-    {"output", 1, nullptr, 'o'},
-    {"ACS-output", 1, nullptr, 'A'},
-    {"no-overlap", 0, nullptr, 'n'},
-    {"samples", 1, nullptr, 's'},
-    {"sample-size", 1, nullptr, 'S'},
-    {"portion", 1, nullptr, 'P'},
+    {"help",           0, nullptr, 'h'},
+    {"version",        0, nullptr, 'V'},
+    {"arg-file",       1, nullptr, 'a'},
+    {"path",           1, nullptr, 'p'},
+    {"output",         1, nullptr, 'o'},
+    {"ACS-output",     1, nullptr, 'A'},
+    {"no-overlap",     0, nullptr, 'n'},
+    {"samples",        1, nullptr, 's'},
+    {"sample-size",    1, nullptr, 'S'},
+    {"portion",        1, nullptr, 'P'},
     {"clean-override", 0, nullptr, 'C'},
-    {nullptr, 0, nullptr, 0},
+    {nullptr,          0, nullptr, 0},
 };
+// clang-format on
 
 enum class Kind { Flag, Text, Integer, Real };
 
@@ -68,10 +70,10 @@ struct OptionField {
     Kind kind;
     unsigned int Record::*given;
     const char* Record::*help;
-    char* Record::*text;     // value of a Text option
-    char* Record::*orig;     // as-typed argument of any option that takes one
-    int Record::*integer;    // value of an Integer option
-    float Record::*real;     // value of a Real option
+    char* Record::*text;       // value of a Text option
+    char* Record::*orig;       // as-typed argument of any option that takes one
+    int Record::*integer;      // value of an Integer option
+    float Record::*real;       // value of a Real option
     const char* default_text;  // initial value of a Text option; null means none
 };
 
@@ -97,8 +99,8 @@ const OptionField fields[] = {
      nullptr, &Record::sample_size_orig, &Record::sample_size_arg, nullptr, nullptr},
     {'P', "portion", Kind::Real, &Record::portion_given, &Record::portion_help, nullptr,
      &Record::portion_orig, nullptr, &Record::portion_arg, nullptr},
-    {'C', "clean-override", Kind::Flag, &Record::clean_override_given,
-     &Record::clean_override_help, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {'C', "clean-override", Kind::Flag, &Record::clean_override_given, &Record::clean_override_help,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const OptionField* find_field(int short_name) {

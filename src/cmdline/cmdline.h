@@ -11,30 +11,30 @@
 // its option was taken; readers test it before the value. The *_arg and *_orig strings are heap
 // copies owned by the record and released by cmdline_parser_free.
 struct gengetopt_args_info {
-    const char* help_help;        // help line of --help
-    const char* version_help;     // help line of --version
-    char* arg_file_arg;           // argument file listing the sequence files
-    char* arg_file_orig;          // --arg-file as typed
-    const char* arg_file_help;    // help line of --arg-file
-    char* path_arg;               // prefix put before the argument file and every entry
-    char* path_orig;              // --path as typed
-    const char* path_help;        // help line of --path
-    char* output_arg;             // distance matrix file (default "out.dist")
-    char* output_orig;            // --output as typed
-    const char* output_help;      // help line of --output
-    char* ACS_output_arg;         // ACS-length matrix file (default "out.acs")
-    char* ACS_output_orig;        // --ACS-output as typed
-    const char* ACS_output_help;  // help line of --ACS-output
-    const char* no_overlap_help;  // help line of --no-overlap
-    int samples_arg;              // number of random windows per pair
-    char* samples_orig;           // --samples as typed
-    const char* samples_help;     // help line of --samples
-    int sample_size_arg;          // window length in bytes of clean text
-    char* sample_size_orig;       // --sample-size as typed
-    const char* sample_size_help; // help line of --sample-size
-    float portion_arg;            // window length as a fraction of A's clean text
-    char* portion_orig;           // --portion as typed
-    const char* portion_help;     // help line of --portion
+    const char* help_help;            // help line of --help
+    const char* version_help;         // help line of --version
+    char* arg_file_arg;               // argument file listing the sequence files
+    char* arg_file_orig;              // --arg-file as typed
+    const char* arg_file_help;        // help line of --arg-file
+    char* path_arg;                   // prefix put before the argument file and every entry
+    char* path_orig;                  // --path as typed
+    const char* path_help;            // help line of --path
+    char* output_arg;                 // distance matrix file (default "out.dist")
+    char* output_orig;                // --output as typed
+    const char* output_help;          // help line of --output
+    char* ACS_output_arg;             // ACS-length matrix file (default "out.acs")
+    char* ACS_output_orig;            // --ACS-output as typed
+    const char* ACS_output_help;      // help line of --ACS-output
+    const char* no_overlap_help;      // help line of --no-overlap
+    int samples_arg;                  // number of random windows per pair
+    char* samples_orig;               // --samples as typed
+    const char* samples_help;         // help line of --samples
+    int sample_size_arg;              // window length in bytes of clean text
+    char* sample_size_orig;           // --sample-size as typed
+    const char* sample_size_help;     // help line of --sample-size
+    float portion_arg;                // window length as a fraction of A's clean text
+    char* portion_orig;               // --portion as typed
+    const char* portion_help;         // help line of --portion
     const char* clean_override_help;  // help line of --clean-override
 
     unsigned int help_given;            // --help seen

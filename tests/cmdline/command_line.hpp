@@ -14,7 +14,7 @@ namespace cmdline_test {
 
 // argv[0] is "velmor"; the words follow it, and a null entry ends the vector.
 class Argv {
-public:
+  public:
     explicit Argv(const std::vector<std::string>& words) : m_words{"velmor"} {
         m_words.insert(m_words.end(), words.begin(), words.end());
         for (std::string& word : m_words) m_pointers.push_back(&word[0]);
@@ -23,7 +23,7 @@ public:
     int argc() const { return static_cast<int>(m_words.size()); }
     char** argv() { return m_pointers.data(); }
 
-private:
+  private:
     std::vector<std::string> m_words;
     std::vector<char*> m_pointers;
 };

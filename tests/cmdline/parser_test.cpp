@@ -49,7 +49,7 @@ std::string words_of(const std::vector<std::string>& words) {
 
 // A record released at the end of each test, whatever it holds.
 class ParserTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { cmdline_parser_free(&m_record); }
     gengetopt_args_info m_record{};
 };
@@ -68,15 +68,16 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         EXPECT_EQ(m_record.*orig, nullptr);
     }
     const char* const helps[] = {
-        m_record.help_help,        m_record.version_help,     m_record.arg_file_help,
-        m_record.path_help,        m_record.output_help,      m_record.ACS_output_help,
-        m_record.no_overlap_help,  m_record.samples_help,     m_record.sample_size_help,
-        m_record.portion_help,     m_record.clean_override_help};
+        m_record.help_help,       m_record.version_help,       m_record.arg_file_help,
+        m_record.path_help,       m_record.output_help,        m_record.ACS_output_help,
+        m_record.no_overlap_help, m_record.samples_help,       m_record.sample_size_help,
+        m_record.portion_help,    m_record.clean_override_help};
     for (int i = 0; i < 11; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
     EXPECT_EQ(gengetopt_args_info_help[11], nullptr);
+    cmdline_parser_free(&m_record);
 
-    ASSERT_EQ(parse({"-a", "l", "-p", "d/", "-o", "o", "-A", "x", "-s", "1", "-S", "2", "-P",
-                     "0.5", "-n", "-C"},
+    ASSERT_EQ(parse({"-a", "l", "-p", "d/", "-o", "o", "-A", "x", "-s", "1", "-S", "2", "-P", "0.5",
+                     "-n", "-C"},
                     &m_record),
               0);
     cmdline_parser_free(&m_record);
@@ -87,38 +88,37 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
 }
 
 TEST_F(ParserTest, StringOptionKeepsValueAndTypedText) {
-    struct Case {
-        std::vector<std::string> words;
+    struct Field {
         Text value;
         Text typed;
+    };
+    const Field arg_file{&gengetopt_args_info::arg_file_arg, &gengetopt_args_info::arg_file_orig};
+    const Field path{&gengetopt_args_info::path_arg, &gengetopt_args_info::path_orig};
+    const Field output{&gengetopt_args_info::output_arg, &gengetopt_args_info::output_orig};
+    const Field acs{&gengetopt_args_info::ACS_output_arg, &gengetopt_args_info::ACS_output_orig};
+    struct Case {
+        std::vector<std::string> words;
+        Field field;
         const char* expected;
     };
     const Case cases[] = {
-        {{"-a", "list.txt"}, &gengetopt_args_info::arg_file_arg,
-         &gengetopt_args_info::arg_file_orig, "list.txt"},
-        {{"-alist.txt"}, &gengetopt_args_info::arg_file_arg, &gengetopt_args_info::arg_file_orig,
-         "list.txt"},
-        {{"--arg-file=list.txt"}, &gengetopt_args_info::arg_file_arg,
-         &gengetopt_args_info::arg_file_orig, "list.txt"},
-        {{"--arg", "list.txt"}, &gengetopt_args_info::arg_file_arg,
-         &gengetopt_args_info::arg_file_orig, "list.txt"},
-        {{"-a", "l", "--path=dir/"}, &gengetopt_args_info::path_arg,
-         &gengetopt_args_info::path_orig, "dir/"},
-        {{"-a", "l", "--path="}, &gengetopt_args_info::path_arg, &gengetopt_args_info::path_orig,
-         ""},
-        {{"-a", "l", "-o", "d.txt"}, &gengetopt_args_info::output_arg,
-         &gengetopt_args_info::output_orig, "d.txt"},
-        {{"-a", "l", "--ACS-output", "m.acs"}, &gengetopt_args_info::ACS_output_arg,
-         &gengetopt_args_info::ACS_output_orig, "m.acs"},
-        {{"-a", "l", "-A", "-n"}, &gengetopt_args_info::ACS_output_arg,
-         &gengetopt_args_info::ACS_output_orig, "-n"},
+        {{"-a", "list.txt"}, arg_file, "list.txt"},
+        {{"-alist.txt"}, arg_file, "list.txt"},
+        {{"--arg-file=list.txt"}, arg_file, "list.txt"},
+        {{"--arg", "list.txt"}, arg_file, "list.txt"},
+        {{"-a", "l", "--path=dir/"}, path, "dir/"},
+        {{"-a", "l", "--path="}, path, ""},
+        {{"-a", "l", "-o", "d.txt"}, output, "d.txt"},
+        {{"-a", "l", "--output", "d.txt"}, output, "d.txt"},
+        {{"-a", "l", "--ACS-output", "m.acs"}, acs, "m.acs"},
+        {{"-a", "l", "-A", "-n"}, acs, "-n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(words_of(c.words));
         ASSERT_EQ(parse(c.words, &m_record), 0);
-        EXPECT_STREQ(m_record.*c.value, c.expected);
-        EXPECT_STREQ(m_record.*c.typed, c.expected);
-        EXPECT_NE(m_record.*c.value, m_record.*c.typed);  // two separate copies
+        EXPECT_STREQ(m_record.*c.field.value, c.expected);
+        EXPECT_STREQ(m_record.*c.field.typed, c.expected);
+        EXPECT_NE(m_record.*c.field.value, m_record.*c.field.typed);  // two separate copies
         cmdline_parser_free(&m_record);
     }
 }
@@ -157,21 +157,29 @@ TEST_F(ParserTest, OnlyTheOptionsTakenAreCounted) {
 
 TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
     struct Case {
+        char value;          // which value the option sets: 's', 'S' or 'P'
         const char* option;  // ending in "=" puts the text in the same word
         const char* text;
         bool valid;
         double expected;
     };
     const Case cases[] = {
-        {"--samples=", "0x10", true, 16},   {"-s", "010", true, 8},
-        {"-s", "-3", true, -3},             {"--samples=", "", true, 0},
-        {"-s", " 7", true, 7},              {"-S", "0X1f", true, 31},
-        {"--sample-size=", "250", true, 250},
-        {"-P", "0.25", true, 0.25},         {"--portion=", "1e-1", true, 0.1},
-        {"-P", "", true, 0},
-        {"--samples=", "abc", false, 0},    {"-s", "12x", false, 0},
-        {"-s", "5 ", false, 0},             {"-S", "1.5", false, 0},
-        {"--portion=", "abc", false, 0},    {"-P", "0.5x", false, 0},
+        {'s', "--samples=", "0x10", true, 16},
+        {'s', "-s", "010", true, 8},
+        {'s', "-s", "-3", true, -3},
+        {'s', "--samples=", "", true, 0},
+        {'s', "-s", " 7", true, 7},
+        {'S', "-S", "0X1f", true, 31},
+        {'S', "--sample-size=", "250", true, 250},
+        {'P', "-P", "0.25", true, 0.25},
+        {'P', "--portion=", "1e-1", true, 0.1},
+        {'P', "-P", "", true, 0},
+        {'s', "--samples=", "abc", false, 0},
+        {'s', "-s", "12x", false, 0},
+        {'s', "-s", "5 ", false, 0},
+        {'S', "-S", "1.5", false, 0},
+        {'P', "--portion=", "abc", false, 0},
+        {'P', "-P", "0.5x", false, 0},
     };
     for (const Case& c : cases) {
         const std::string option = c.option;
@@ -189,10 +197,10 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
             continue;
         }
         ASSERT_EQ(parse(words, &m_record), 0);
-        if (option.find("-s") == 0 || option.find("--samples") == 0) {
+        if (c.value == 's') {
             EXPECT_EQ(m_record.samples_arg, static_cast<int>(c.expected));
             EXPECT_STREQ(m_record.samples_orig, c.text);
-        } else if (option.find("-S") == 0 || option.find("--sample-size") == 0) {
+        } else if (c.value == 'S') {
             EXPECT_EQ(m_record.sample_size_arg, static_cast<int>(c.expected));
             EXPECT_STREQ(m_record.sample_size_orig, c.text);
         } else {
@@ -239,12 +247,14 @@ TEST_F(ParserTest, FirstEventDecidesStatusAndDiagnostic) {
         {{}, 1, required},
         {{"-n", "list.txt"}, 1, required},
         {{"-s", "abc"}, 1, "velmor: invalid numeric value: abc\n"},
-        {{"-a", "l", "-a", "m", "--samples=abc"}, 1,
+        {{"-a", "l", "-a", "m", "--samples=abc"},
+         1,
          "velmor: `--arg-file' (`-a') option given more than once\n"},
         {{"-h"}, 0, ""},
         {{"--he", "-a", "l", "-a", "l", "--bogus"}, 0, ""},
         {{"-V", "-s", "abc"}, 0, ""},
-        {{"-a", "l", "-a", "l", "-h"}, 1,
+        {{"-a", "l", "-a", "l", "-h"},
+         1,
          "velmor: `--arg-file' (`-a') option given more than once\n"},
         {{"-s", "x", "--version"}, 1, "velmor: invalid numeric value: x\n"},
     };

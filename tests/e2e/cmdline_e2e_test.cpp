@@ -1,0 +1,151 @@
+// The command line end to end: help and version texts, every class of option diagnostic with its
+// exit status, and what happens to words that are not options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_velmor.hpp"
+
+using velmor_test::run_program_as;
+using velmor_test::run_velmor;
+using velmor_test::TempDir;
+using velmor_test::velmor_binary;
+
+namespace {
+
+const char kVersion[] = "Velmor 1.2\n";
+
+const char kHelp[] =
+    "Velmor 1.2\n"
+    "\n"
+    "This program is used to compute the estimated evolutionary distances between \n"
+    "given sequence, using the ACS method....\n"
+    "\n"
+    "Usage: Velmor [OPTIONS]...\n"
+    "\n"
+    "  -h, --help                 Print help and exit\n"
+    "  -V, --version              Print version and exit\n"
+    "  -a, --arg-file=filename    Arguments file name, listing names of sequences \n"
+    "                               files\n"
+    "  -p, --path=path            Full working path  (default=`')\n"
+    "  -o, --output=filename      Distance matrix output file  (default=`out.dist')\n"
+    "  -A, --ACS-output=filename  ACS matrix output file  (default=`out.acs')\n"
+    "  -n, --no-overlap           Turns on non-overlapping mode\n"
+    "  -s, --samples=number       Number of samples to be taken (for \n"
+    "                               sampling/bootstrapping)\n"
+    "  -S, --sample-size=size     size of each sample. Alternatively use --portion.\n"
+    "  -P, --portion=portion      The portion of the sample out of the whole \n"
+    "                               sequence. Alternatively use --sample-size\n"
+    "  -C, --clean-override       Override fasta headers and non-alphabet clean \n"
+    "                               mechanism. Uses input unchanged\n";
+
+const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
+
+std::string words_of(const std::vector<std::string>& words) {
+    std::string joined;
+    for (const auto& word : words) joined += " [" + word + "]";
+    return joined;
+}
+
+TEST(CmdlineE2E, HelpAndVersionEndTheRunBeforeAnythingElse) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"--help"}, kHelp},
+        {{"-h"}, kHelp},
+        {{"--he"}, kHelp},
+        {{"-a", "missing.txt", "-h", "--bogus", "-s", "abc"}, kHelp},
+        {{"stray", "-h"}, kHelp},
+        {{"--version"}, kVersion},
+        {{"-V", "-a", "l", "-a", "l"}, kVersion},
+        {{"-s", "3", "-V"}, kVersion},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.args));
+        TempDir dir;
+        const auto run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(dir.files().empty());
+    }
+}
+
+TEST(CmdlineE2E, OptionErrorsEndTheRunWithTheirDiagnostic) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{}, kRequired},
+        {{"-n", "-s", "3", "list.txt"}, kRequired},
+        {{"-a", "list.txt", "--arg-file=list.txt"},
+         "velmor: `--arg-file' (`-a') option given more than once\n"},
+        {{"-a", "list.txt", "-C", "--clean-override"},
+         "velmor: `--clean-override' (`-C') option given more than once\n"},
+        {{"-a", "list.txt", "--samples=abc"}, "velmor: invalid numeric value: abc\n"},
+        {{"-a", "list.txt", "-S", "12x"}, "velmor: invalid numeric value: 12x\n"},
+        {{"-a", "list.txt", "-s", "5 "}, "velmor: invalid numeric value: 5 \n"},
+        {{"-a", "list.txt", "--portion", "abc"}, "velmor: invalid numeric value: abc\n"},
+        // An error met before --help wins over it.
+        {{"-a", "list.txt", "-a", "list.txt", "--help"},
+         "velmor: `--arg-file' (`-a') option given more than once\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.args));
+        TempDir dir;
+        dir.write("list.txt", "");
+        const auto run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(dir.files(), std::vector<std::string>{"list.txt"});
+    }
+}
+
+TEST(CmdlineE2E, DiagnosticsNameTheProgramAsInvoked) {
+    TempDir dir;
+    const auto run = run_program_as(dir, velmor_binary(), {"./tools/my-velmor", "-s", "x"});
+    EXPECT_EQ(run.err, "./tools/my-velmor: invalid numeric value: x\n");
+    EXPECT_EQ(run.status, 1);
+}
+
+// The scanner's own wording belongs to the platform; only that it complained is checked.
+TEST(CmdlineE2E, ScannerErrorsEndTheRun) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-a", "list.txt", "--bogus"},
+        {"-x", "-a", "list.txt"},
+        {"-a"},
+        {"-a", "list.txt", "--sam=3"},  // prefix of both --samples and --sample-size
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(words_of(args));
+        TempDir dir;
+        dir.write("list.txt", "");
+        const auto run = run_velmor(dir, args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(dir.exists("out.dist"));
+    }
+}
+
+TEST(CmdlineE2E, WordsThatAreNotOptionsAreIgnored) {
+    TempDir plain;
+    plain.write("list.txt", "");
+    const auto expected = run_velmor(plain, {"-a", "list.txt"});
+    ASSERT_EQ(expected.status, 0);
+
+    TempDir dir;
+    dir.write("list.txt", "");
+    const auto run = run_velmor(dir, {"stray.fa", "-a", "list.txt", "other", "-n"});
+    EXPECT_EQ(run.out, expected.out);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(dir.read("out.dist"), plain.read("out.dist"));
+}
+
+}  // namespace
