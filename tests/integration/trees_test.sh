@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Downstream check: the distance matrix file that Velmor writes for the bundled example must be
 # readable by the tree programs users feed it to, quicktree and PHYLIP's neighbor, and each must
-# build a Newick tree whose leaves are exactly the row labels of the matrix.
+# build a Newick tree whose leaves are exactly the row labels of the matrix and which shows the
+# accepted split of the four species.
 # Usage: trees_test.sh VELMOR_BINARY EXAMPLES_DIR
 # Exit status: 0 pass, 1 fail, 77 skip (a tree program is not installed).
 set -u
@@ -10,8 +11,9 @@ if [ $# -ne 2 ]; then
     echo "usage: $0 VELMOR_BINARY EXAMPLES_DIR" >&2
     exit 1
 fi
-velmor=$1
-examples=$2
+# Both are used after changing into the scratch directory.
+case $1 in /*) velmor=$1 ;; *) velmor=$PWD/$1 ;; esac
+case $2 in /*) examples=$2 ;; *) examples=$PWD/$2 ;; esac
 
 fail() {
     echo "FAIL: $*"
@@ -90,6 +92,22 @@ check_tree() {
     leaves=$(grep -oE '[(,][^(),:;]+' <<< "$tree" | cut -c2- | sort)
     [ "$leaves" = "$expected" ] ||
         fail "$program tree leaves [$(echo $leaves)] differ from [$(echo $expected)]"
+    has_split "$tree" || fail "$program tree does not separate $split_a from $split_b"
+}
+
+# The accepted tree of the example, ((human, mouse), chicken, fugu), unrooted: the two mammals
+# stand apart from the bird and the fish. A tree without branch lengths shows that split as a
+# clade of one of the two pairs, in either order.
+split_a="humanMito mouseMito"
+split_b="chickenMit fuguMito"
+has_split() {
+    local bare pair x y
+    bare=$(sed -E 's/:[-+0-9.eE]+//g' <<< "$1")
+    for pair in "$split_a" "$split_b"; do
+        read -r x y <<< "$pair"
+        case $bare in *"($x,$y)"* | *"($y,$x)"*) return 0 ;; esac
+    done
+    return 1
 }
 
 "${limit[@]}" quicktree -in m -out t out.dist > quicktree.tree 2> quicktree.log
