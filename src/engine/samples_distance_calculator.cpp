@@ -1,0 +1,96 @@
+// Window length, window drawing and the sums of sampling mode. Windows always lie inside A's
+// clean text: the window length is checked against A before any window is drawn.
+#include "engine/samples_distance_calculator.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "suffix_array/random_source.hpp"
+
+namespace {
+
+[[noreturn]] void BailOut(const std::string& message) {
+    std::cout << "CSamplesDistanceCalculator: " << message << "Bailing out..." << std::endl;
+    std::exit(1);
+}
+
+}  // namespace
+
+CSamplesDistanceCalculator::CSamplesDistanceCalculator(gengetopt_args_info& options)
+    : CPWDistanceCalculator(options) {}
+
+CSamplesDistanceCalculator::~CSamplesDistanceCalculator() { ResetSampling(); }
+
+void CSamplesDistanceCalculator::CheckOptions() const {
+    if (m_options.portion_given != 0) {
+        // Written so that a NaN portion is refused too.
+        if (!(m_options.portion_arg >= 0.0f && m_options.portion_arg < 1.0f)) {
+            BailOut("Portion must be at least 0 and smaller than 1. ");
+        }
+    } else if (m_options.sample_size_arg < 0) {
+        BailOut("Sample size must not be negative. ");
+    }
+}
+
+void CSamplesDistanceCalculator::ResetSampling() {
+    m_fullLenA = 0;
+    m_windowRange = 0;
+    m_sumDistance = 0.0;
+    m_sumACS = 0.0;
+    m_sampleCount = 0;
+    m_fullSeqA.reset();
+}
+
+void CSamplesDistanceCalculator::PrepareSampling(const std::string& seqA) {
+    m_fullSeqA = std::move(m_seqA);
+    m_fullLenA = m_lenA;
+    std::uint32_t windowLength = 0;
+    if (m_options.portion_given != 0) {
+        // The product is taken in double precision, so it is not rounded before truncation.
+        windowLength = static_cast<std::uint32_t>(static_cast<double>(m_fullLenA) *
+                                                  static_cast<double>(m_options.portion_arg));
+    } else {
+        if (static_cast<std::int64_t>(m_options.sample_size_arg) >=
+            static_cast<std::int64_t>(m_fullLenA)) {
+            std::cout << "CSamplesDistanceCalculator: Sample size must be smaller then all "
+                         "sequences. greater/equal to: "
+                      << seqA << ". Bailing out..." << std::endl;
+            std::exit(1);
+        }
+        windowLength = static_cast<std::uint32_t>(m_options.sample_size_arg);
+    }
+    m_lenA = windowLength;
+    m_seqA.reset(new unsigned char[windowLength]);
+    m_windowRange = m_fullLenA - windowLength;
+}
+
+void CSamplesDistanceCalculator::DrawWindow() {
+    const std::uint32_t r1 = static_cast<std::uint32_t>(velmor::random_draw());
+    const std::uint32_t r2 = static_cast<std::uint32_t>(velmor::random_draw());
+    const std::uint32_t r3 = static_cast<std::uint32_t>(velmor::random_draw());
+    if (!IsLoaded()) return;
+    // The range is 0 only for an empty A, whose only window is the empty one at 0.
+    const std::uint32_t start = m_windowRange == 0 ? 0 : (r1 + r2 + r3) % m_windowRange;
+    if (m_lenA > 0) std::memcpy(m_seqA.get(), m_fullSeqA.get() + start, m_lenA);
+}
+
+void CSamplesDistanceCalculator::TakeSample() {
+    DrawWindow();
+    if (!IsLoaded()) {
+        std::cout << "Same files..." << std::endl;
+    } else {
+        ComputeMatches();
+    }
+    m_sumDistance += GetDistance();
+    m_sumACS += GetACSLength();
+    m_sampleCount += 1;
+}
+
+double CSamplesDistanceCalculator::MeanDistance() const {
+    return m_sampleCount == 0 ? 0.0 : m_sumDistance / m_sampleCount;
+}
+
+double CSamplesDistanceCalculator::MeanACSLength() const {
+    return m_sampleCount == 0 ? 0.0 : m_sumACS / m_sampleCount;
+}

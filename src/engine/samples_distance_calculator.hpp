@@ -1,0 +1,44 @@
+// Sampling (bootstrap) measurement: random windows of A's clean text, each measured against
+// the whole of B through B's full suffix array. The loaded text A becomes the source of the
+// windows and the inherited text A holds the current window, so the matching of the base class
+// runs on windows unchanged.
+#ifndef VELMOR_ENGINE_SAMPLES_DISTANCE_CALCULATOR_HPP
+#define VELMOR_ENGINE_SAMPLES_DISTANCE_CALCULATOR_HPP
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/pw_distance_calculator.hpp"
+
+class CSamplesDistanceCalculator : public CPWDistanceCalculator {
+public:
+    explicit CSamplesDistanceCalculator(gengetopt_args_info& options);
+    ~CSamplesDistanceCalculator() override;
+
+    // Rejects a --portion outside [0, 1) or a negative --sample-size, whichever fixes the
+    // window length, with a message on standard output and exit status 1.
+    void CheckOptions() const;
+    // Clears the windows' state and the sums, releasing the whole text A.
+    void ResetSampling();
+    // After a Load of two different names: keeps the whole text A aside and fixes the window
+    // length. Ends the process with status 1 when --sample-size is not smaller than A.
+    void PrepareSampling(const std::string& seqA);
+    // Copies one random window of the whole text A into the text A that is matched; copies
+    // nothing when no pair is loaded.
+    void DrawWindow();
+    // Measures one window (or prints "Same files..." when no pair is loaded) and adds it to
+    // the sums.
+    void TakeSample();
+    double MeanDistance() const;
+    double MeanACSLength() const;
+
+private:
+    std::unique_ptr<unsigned char[]> m_fullSeqA;  // the whole clean text A, m_fullLenA bytes
+    std::uint32_t m_fullLenA = 0;                 // n of the whole text A
+    std::uint32_t m_windowRange = 0;              // n - S: the number of possible window starts
+    double m_sumDistance = 0.0;                   // sum of the samples' distances
+    double m_sumACS = 0.0;                        // sum of the samples' ACS lengths
+    std::int32_t m_sampleCount = 0;               // number of samples summed
+};
+
+#endif
