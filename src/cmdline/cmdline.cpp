@@ -169,7 +169,9 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
     int result = 0;
     for (;;) {
         int option_index = 0;
-        const int c = getopt_long(argc, argv, short_options, long_options, &option_index);
+        // An empty vector holds no options, and the scanner would look past its end.
+        const int c =
+            argc > 0 ? getopt_long(argc, argv, short_options, long_options, &option_index) : -1;
         if (c == -1) break;
         if (c == 'h' || c == 'V') {
             if (c == 'h') {
