@@ -91,23 +91,55 @@ TEST(FastaCleaner, MissingFastaFile) {
     EXPECT_TRUE(dir.files().empty());
 }
 
+// Cleans path in a child process that runs as user nobody when the test runs as root, whom
+// permission bits do not stop. Returns the child's standard error; the child exits 0 exactly
+// when the cleaner raised "Error opening clean file".
+std::string CleanAsUser(const std::string& path, int* exitStatus) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], 2);
+        std::freopen("/dev/null", "w", stdout);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(5);
+        try {
+            CFastaCleaner cleaner;
+            cleaner(path);
+            _exit(1);
+        } catch (const char* raised) {
+            _exit(std::string(raised) == "Error opening clean file" ? 0 : 2);
+        }
+    }
+    close(pipeEnds[1]);
+    std::string err;
+    char buffer[256];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return err;
+}
+
 TEST(FastaCleaner, CleanFileThatCannotBeCreated) {
     TempDir dir;
     dir.write("dir/s.fa", ">s\nACGT\n");
     dir.write("ro/s.fa", ">s\nACGT\n");
     dir.write("ro/s.fa.cln", "#ACGT#");
     dir.write("busy/s.fa", ">s\nACGT\n");
-    std::filesystem::create_directory(dir.file("busy/s.fa.cln"));  // blocks even root
+    std::filesystem::create_directory(dir.file("busy/s.fa.cln"));
+    chmod(dir.path().c_str(), 0755);
     chmod(dir.file("ro/s.fa.cln").c_str(), 0444);
     chmod(dir.file("dir").c_str(), 0555);
-    for (const char* name : {"busy/s.fa", "ro/s.fa", "dir/s.fa"}) {
+    // An existing read-only clean file, a folder in the clean file's place, and a folder where
+    // no file can be created.
+    for (const char* name : {"ro/s.fa", "busy/s.fa", "dir/s.fa"}) {
         SCOPED_TRACE(name);
-        if (geteuid() == 0 && std::string(name) != "busy/s.fa") {
-            std::cout << "skipping " << name << ": permission bits do not stop root\n";
-            continue;
-        }
-        EXPECT_EQ(CleanFailing(dir, name, "Error opening clean file"),
+        int status = -1;
+        EXPECT_EQ(CleanAsUser(dir.file(name), &status),
                   "CFastaCleaner: Error opening clean file\nFilename: " + dir.file(name) + ".cln...\n");
+        EXPECT_EQ(status, 0);
     }
     chmod(dir.file("dir").c_str(), 0755);
     EXPECT_EQ(dir.read("ro/s.fa.cln"), "#ACGT#");
@@ -120,7 +152,7 @@ TEST(FastaCleaner, ConcurrentCleanersAllSucceed) {
     TempDir dir;
     std::string fasta;
     std::string clean;
-    for (int record = 0; record < 20000; ++record) {
+    for (int record = 0; record < 200000; ++record) {
         fasta += ">r" + std::to_string(record) + "\nacgtnACGTT\n";
         clean += "#ACGTNACGTT";
     }
