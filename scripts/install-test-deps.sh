@@ -9,7 +9,7 @@ packages=(quicktree phylip)
 
 have_all() {
     command -v quicktree >/dev/null 2>&1 || return 1
-    command -v neighbor >/dev/null 2>&1 || [ -x /usr/lib/phylip/bin/neighbor ] || return 1
+    command -v neighbor >/dev/null 2>&1 || [ -x /usr/lib/phylip/bin/neighbor ] || command -v phylip >/dev/null 2>&1 || return 1
 }
 
 if have_all; then
