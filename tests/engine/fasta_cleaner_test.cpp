@@ -84,10 +84,22 @@ std::string CleanFailing(const TempDir& dir, const std::string& name, const std:
     return testing::internal::GetCapturedStderr();
 }
 
-TEST(FastaCleaner, MissingFastaFile) {
+TEST(FastaCleaner, FastaFileThatCannotBeRead) {
     TempDir dir;
     EXPECT_EQ(CleanFailing(dir, "s.fa", "Error opening fasta file"),
               "CFastaCleaner: Error opening fasta fileFilename: " + dir.file("s.fa") + "\n");
+    EXPECT_TRUE(dir.files().empty());
+
+    // A folder opens but cannot be read; no clean file may come of it.
+    std::filesystem::create_directory(dir.file("d.fa"));
+    CFastaCleaner cleaner;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(cleaner(dir.file("d.fa")), const char*);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "CFastaCleaner: Cleaning file " + dir.file("d.fa") + "...\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "CFastaCleaner: Error reading fasta file\nFilename: " + dir.file("d.fa") + "\n");
     EXPECT_TRUE(dir.files().empty());
 }
 
