@@ -46,8 +46,8 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     m_out.clear();
     m_in.open(fastaFile, std::ios::in | std::ios::binary);
     if (!m_in.is_open()) {
-        std::cerr << "CFastaCleaner: Error opening fasta file" << "Filename: " << fastaFile
-                  << std::endl;
+        std::cerr << "CFastaCleaner: Error opening fasta file"
+                  << "Filename: " << fastaFile << std::endl;
         throw "Error opening fasta file";
     }
 

@@ -9,12 +9,12 @@
 #include <string>
 
 class CFastaCleaner {
-public:
+  public:
     // Makes sure fastaFile + ".cln" exists, writing it when it does not. On failure prints to
     // standard error and throws a plain character string.
     void operator()(const std::string& fastaFile);
 
-private:
+  private:
     // Letters of the FASTA input, upper-cased, with "#" at record boundaries, into m_out.
     void CleanStream();
 

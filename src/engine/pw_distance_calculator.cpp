@@ -73,9 +73,9 @@ std::unique_ptr<std::int32_t[]> ReadSuffixArray(const std::string& name, std::ui
     if (*reinterpret_cast<const unsigned char*>(&probe) != 1) {
         for (std::uint32_t k = 0; k < m; ++k) {
             const auto* b = reinterpret_cast<const unsigned char*>(&entries[k]);
-            entries[k] = static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                                   std::uint32_t(b[2]) << 16 |
-                                                   std::uint32_t(b[3]) << 24);
+            entries[k] =
+                static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
+                                          std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
         }
     }
     return entries;

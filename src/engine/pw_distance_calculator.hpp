@@ -15,7 +15,7 @@
 #include "cmdline/cmdline.h"
 
 class CPWDistanceCalculator {
-public:
+  public:
     // Keeps a flat copy of options; its strings stay owned by the caller's record.
     explicit CPWDistanceCalculator(gengetopt_args_info& options);
     virtual ~CPWDistanceCalculator();
@@ -35,7 +35,7 @@ public:
     // D(A, B) = log2(m) / L(A, B); 0.0 when L is 0 or B is empty.
     double GetDistance() const;
 
-protected:
+  protected:
     // Match length at m_pos: the longest prefix of A[m_pos..n-1] free of "#" occurring in B.
     std::uint32_t LongestMatch();
     // Narrows [m_lo, m_hi] to an interval holding a suffix of B that starts with the k + 1
@@ -45,18 +45,18 @@ protected:
     // Empties the calculator: lengths and counters zero, all three arrays released.
     void Reset();
 
-    std::unique_ptr<unsigned char[]> m_seqA;           // text A, m_lenA bytes, no terminator
-    std::unique_ptr<unsigned char[]> m_seqB;           // text B, m_lenB bytes, no terminator
-    std::unique_ptr<std::int32_t[]> m_suffixArray;     // SA of text B, m_lenB entries
-    std::uint32_t m_lenA = 0;                          // n
-    std::uint32_t m_lenB = 0;                          // m
-    std::uint32_t m_pos = 0;                           // position of A being measured
+    std::unique_ptr<unsigned char[]> m_seqA;        // text A, m_lenA bytes, no terminator
+    std::unique_ptr<unsigned char[]> m_seqB;        // text B, m_lenB bytes, no terminator
+    std::unique_ptr<std::int32_t[]> m_suffixArray;  // SA of text B, m_lenB entries
+    std::uint32_t m_lenA = 0;                       // n
+    std::uint32_t m_lenB = 0;                       // m
+    std::uint32_t m_pos = 0;                        // position of A being measured
     // Sum of match lengths (overlapping) or number of pieces (non-overlapping). 64 bits: the
     // sum over two related genomes of a few Mbp each exceeds 2^32.
     std::uint64_t m_total = 0;
-    gengetopt_args_info m_options;                     // flat copy; strings not owned
-    std::uint32_t m_lo = 0;                            // search interval in the SA, inclusive;
-    std::uint32_t m_hi = 0;                            // empty when m_hi < m_lo or m_hi == -1
+    gengetopt_args_info m_options;  // flat copy; strings not owned
+    std::uint32_t m_lo = 0;         // search interval in the SA, inclusive;
+    std::uint32_t m_hi = 0;         // empty when m_hi < m_lo or m_hi == -1
 };
 
 #endif

@@ -11,7 +11,7 @@
 #include "engine/pw_distance_calculator.hpp"
 
 class CSamplesDistanceCalculator : public CPWDistanceCalculator {
-public:
+  public:
     explicit CSamplesDistanceCalculator(gengetopt_args_info& options);
     ~CSamplesDistanceCalculator() override;
 
@@ -32,7 +32,7 @@ public:
     double MeanDistance() const;
     double MeanACSLength() const;
 
-private:
+  private:
     std::unique_ptr<unsigned char[]> m_fullSeqA;  // the whole clean text A, m_fullLenA bytes
     std::uint32_t m_fullLenA = 0;                 // n of the whole text A
     std::uint32_t m_windowRange = 0;              // n - S: the number of possible window starts

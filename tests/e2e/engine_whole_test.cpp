@@ -36,7 +36,8 @@ TEST(EngineWholeE2E, TwoFileRunConsoleAndReuse) {
     const std::vector<std::string> texts = {"#ACGT#", "#ACG#"};
     for (bool noOverlap : {false, true}) {
         SCOPED_TRACE(noOverlap ? "no-overlap" : "overlap");
-        for (const char* name : {"a.fa.cln", "b.fa.cln", "a.fa.cln.array", "b.fa.cln.array"}) dir.remove(name);
+        for (const char* name : {"a.fa.cln", "b.fa.cln", "a.fa.cln.array", "b.fa.cln.array"})
+            dir.remove(name);
         std::vector<std::string> args = {"-a", "list", "-A", "acs.txt"};
         if (noOverlap) args.push_back("-n");
         const std::string listings = WholeSequenceListings(names, texts, noOverlap);
@@ -45,8 +46,8 @@ TEST(EngineWholeE2E, TwoFileRunConsoleAndReuse) {
         EXPECT_EQ(run.out, std::string(kDiagonalA) + kReadingAB +
                                "cleaning fasta.CFastaCleaner: Cleaning file a.fa...Done.\n"
                                "CFastaCleaner: Cleaning file b.fa...Done.\n" +
-                               kBuilt + "Done reading. \n" + kReadingBA + "cleaning fasta." + kBuilt +
-                               "Done reading. \n" + kDiagonalB + listings);
+                               kBuilt + "Done reading. \n" + kReadingBA + "cleaning fasta." +
+                               kBuilt + "Done reading. \n" + kDiagonalB + listings);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(dir.read("a.fa.cln"), "#ACGT#");
@@ -59,12 +60,14 @@ TEST(EngineWholeE2E, TwoFileRunConsoleAndReuse) {
 
         // Everything derived is now on disk and reused.
         run = run_velmor(dir, args);
-        EXPECT_EQ(run.out, std::string(kDiagonalA) + kReadingAB + "cleaning fasta.Done reading. \n" +
-                               kReadingBA + "cleaning fasta.Done reading. \n" + kDiagonalB + listings);
+        EXPECT_EQ(run.out, std::string(kDiagonalA) + kReadingAB +
+                               "cleaning fasta.Done reading. \n" + kReadingBA +
+                               "cleaning fasta.Done reading. \n" + kDiagonalB + listings);
         args.push_back("-C");
         run = run_velmor(dir, args);
-        EXPECT_EQ(run.out, std::string(kDiagonalA) + kReadingAB + "clean overidden.Done reading. \n" +
-                               kReadingBA + "clean overidden.Done reading. \n" + kDiagonalB + listings);
+        EXPECT_EQ(run.out, std::string(kDiagonalA) + kReadingAB +
+                               "clean overidden.Done reading. \n" + kReadingBA +
+                               "clean overidden.Done reading. \n" + kDiagonalB + listings);
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -133,8 +136,9 @@ TEST(EngineWholeE2E, SuffixArrayFileOfWrongSizeIsRebuilt) {
         SCOPED_TRACE("size " + std::to_string(size));
         std::filesystem::resize_file(dir.file("b.fa.cln.array"), size);
         const auto run = run_velmor(dir, {"-a", "list"});
-        EXPECT_EQ(run.out.substr(0, run.out.find(kReadingBA)),
-                  std::string(kDiagonalA) + kReadingAB + "cleaning fasta." + kBuilt + "Done reading. \n");
+        EXPECT_EQ(
+            run.out.substr(0, run.out.find(kReadingBA)),
+            std::string(kDiagonalA) + kReadingAB + "cleaning fasta." + kBuilt + "Done reading. \n");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(dir.read("b.fa.cln.array"), good);
         EXPECT_EQ(run.out.substr(run.out.find("Distance matrix:")),
@@ -201,7 +205,8 @@ TEST(EngineWholeE2E, RandomFastaSetsMatchBruteForce) {
             if (noOverlap) args.push_back("-n");
             const auto run = run_velmor(dir, args);
             ASSERT_EQ(run.status, 0) << run.out << run.err;
-            for (std::size_t f = 0; f < count; ++f) EXPECT_EQ(dir.read(names[f] + ".cln"), texts[f]);
+            for (std::size_t f = 0; f < count; ++f)
+                EXPECT_EQ(dir.read(names[f] + ".cln"), texts[f]);
             EXPECT_EQ(run.out.substr(run.out.find("Distance matrix:")),
                       WholeSequenceListings(names, texts, noOverlap));
         }

@@ -25,7 +25,8 @@ const std::string kB = "#ACGTTTGACCA#GGT#";
 
 std::size_t Count(const std::string& text, const std::string& what) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -40,7 +41,8 @@ TEST(SamplingE2E, RefusedWindowLengths) {
         "CFastaCleaner: Cleaning file b.fa...Done.\n"
         "Constructing suffix array...Writing to file...Done.\nDone reading. \n";
     const std::string portion =
-        "CSamplesDistanceCalculator: Portion must be at least 0 and smaller than 1. Bailing out...\n";
+        "CSamplesDistanceCalculator: Portion must be at least 0 and smaller than 1. Bailing "
+        "out...\n";
     struct Case {
         std::vector<std::string> args;
         std::string out;
@@ -71,8 +73,10 @@ TEST(SamplingE2E, RefusedWindowLengths) {
 
 TEST(SamplingE2E, RunsThatTakeNoSamples) {
     // No samples at all, and empty windows (a portion giving S = 0, or a sample size of 0).
-    const std::vector<std::vector<std::string>> cases = {
-        {"-s", "0", "-S", "4"}, {"-s", "-3", "-P", "0.5"}, {"-s", "4", "-S", "0"}, {"-s", "4", "-P", "0.01"}};
+    const std::vector<std::vector<std::string>> cases = {{"-s", "0", "-S", "4"},
+                                                         {"-s", "-3", "-P", "0.5"},
+                                                         {"-s", "4", "-S", "0"},
+                                                         {"-s", "4", "-P", "0.01"}};
     const std::string zeros = engine_e2e::Listings({{0, 0}, {0, 0}}, {{0, 0}, {0, 0}});
     for (const auto& options : cases) {
         SCOPED_TRACE(options[1] + " " + options[3]);
@@ -83,16 +87,17 @@ TEST(SamplingE2E, RunsThatTakeNoSamples) {
         const auto run = run_velmor(dir, args);
         EXPECT_EQ(run.status, 0);
         // Every pair is still loaded with all its messages; diagonals print no "Same files...".
-        EXPECT_EQ(run.out,
-                  "Reading files: a.fa (seq A) and a.fa (seq B).\n"
-                  "Reading files: a.fa (seq A) and b.fa (seq B).\n"
-                  "cleaning fasta.CFastaCleaner: Cleaning file a.fa...Done.\n"
-                  "CFastaCleaner: Cleaning file b.fa...Done.\n"
-                  "Constructing suffix array...Writing to file...Done.\nDone reading. \n"
-                  "Reading files: b.fa (seq A) and a.fa (seq B).\n"
-                  "cleaning fasta.Constructing suffix array...Writing to file...Done.\nDone reading. \n"
-                  "Reading files: b.fa (seq A) and b.fa (seq B).\n" +
-                      zeros);
+        EXPECT_EQ(
+            run.out,
+            "Reading files: a.fa (seq A) and a.fa (seq B).\n"
+            "Reading files: a.fa (seq A) and b.fa (seq B).\n"
+            "cleaning fasta.CFastaCleaner: Cleaning file a.fa...Done.\n"
+            "CFastaCleaner: Cleaning file b.fa...Done.\n"
+            "Constructing suffix array...Writing to file...Done.\nDone reading. \n"
+            "Reading files: b.fa (seq A) and a.fa (seq B).\n"
+            "cleaning fasta.Constructing suffix array...Writing to file...Done.\nDone reading. \n"
+            "Reading files: b.fa (seq A) and b.fa (seq B).\n" +
+                zeros);
     }
 }
 
@@ -179,7 +184,8 @@ TEST(SamplingE2E, SampleSizeOneBelowTheTextMeasuresItsPrefix) {
         SCOPED_TRACE(noOverlap ? "no-overlap" : "overlap");
         TempDir dir;
         WriteTwo(dir);
-        std::vector<std::string> args = {"-a", "list", "-s", "5", "-S", std::to_string(kA.size() - 1)};
+        std::vector<std::string> args = {"-a", "list", "-s",
+                                         "5",  "-S",   std::to_string(kA.size() - 1)};
         if (noOverlap) args.push_back("-n");
         const auto run = run_velmor(dir, args);
         ASSERT_EQ(run.status, 0) << run.out;

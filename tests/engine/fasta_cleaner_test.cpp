@@ -29,7 +29,8 @@ std::string Clean(const TempDir& dir, const std::string& name) {
 
 TEST(FastaCleaner, CleanText) {
     const std::string header1023 = ">" + std::string(1023, 'a') + "\n";
-    const std::string header5000 = ">" + std::string(2000, 'x') + ">" + std::string(3000, 'c') + "\n";
+    const std::string header5000 =
+        ">" + std::string(2000, 'x') + ">" + std::string(3000, 'c') + "\n";
     struct Case {
         std::string fasta;
         std::string clean;
@@ -52,7 +53,8 @@ TEST(FastaCleaner, CleanText) {
         SCOPED_TRACE("input " + c.fasta.substr(0, 60));
         TempDir dir;
         dir.write("s.fa", c.fasta);
-        EXPECT_EQ(Clean(dir, "s.fa"), "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...Done.\n");
+        EXPECT_EQ(Clean(dir, "s.fa"),
+                  "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...Done.\n");
         EXPECT_EQ(dir.read("s.fa.cln"), c.clean);
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
     }
@@ -126,7 +128,8 @@ std::string CleanAsUser(const std::string& path, int* exitStatus) {
     close(pipeEnds[1]);
     std::string err;
     char buffer[256];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) err.append(buffer, got);
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, got);
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -149,8 +152,9 @@ TEST(FastaCleaner, CleanFileThatCannotBeCreated) {
     for (const char* name : {"ro/s.fa", "busy/s.fa", "dir/s.fa"}) {
         SCOPED_TRACE(name);
         int status = -1;
-        EXPECT_EQ(CleanAsUser(dir.file(name), &status),
-                  "CFastaCleaner: Error opening clean file\nFilename: " + dir.file(name) + ".cln...\n");
+        EXPECT_EQ(
+            CleanAsUser(dir.file(name), &status),
+            "CFastaCleaner: Error opening clean file\nFilename: " + dir.file(name) + ".cln...\n");
         EXPECT_EQ(status, 0);
     }
     chmod(dir.file("dir").c_str(), 0755);
@@ -180,7 +184,8 @@ TEST(FastaCleaner, ConcurrentCleanersAllSucceed) {
                 CFastaCleaner cleaner;
                 cleaner(dir.file("s.fa"));
                 std::ifstream in(dir.file("s.fa.cln"), std::ios::binary);
-                std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                std::string seen((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
                 _exit(seen == clean ? 0 : 3);
             } catch (...) {
                 _exit(4);

@@ -19,7 +19,7 @@ using velmor_test::TempDir;
 
 // Opens the protected matching state so single positions can be compared with the reference.
 class Probe : public CPWDistanceCalculator {
-public:
+  public:
     using CPWDistanceCalculator::CPWDistanceCalculator;
     std::uint32_t MatchAt(std::uint32_t pos) {
         m_pos = pos;
@@ -113,7 +113,8 @@ TEST(PWDistanceCalculator, RandomTextsMatchBruteForce) {
             probe.Load(dir.file("a"), dir.file("b"));
             testing::internal::GetCapturedStdout();
             for (std::uint32_t p = 0; p <= a.size(); ++p) {
-                ASSERT_EQ(probe.MatchAt(p), engine_test::ReferenceMatch(a, p, b)) << "position " << p;
+                ASSERT_EQ(probe.MatchAt(p), engine_test::ReferenceMatch(a, p, b))
+                    << "position " << p;
             }
             probe.ComputeMatches();
             EXPECT_EQ(probe.Total(), noOverlap ? engine_test::ReferencePieces(a, b)
@@ -160,7 +161,8 @@ TEST(PWDistanceCalculator, RefusesMissingAndOversizedCleanFiles) {
         const char* prepare;  // what stands under a.cln
         std::string message;
     } cases[] = {
-        {"missing", "CPWDistanceCalculator: Problem opening clean file " + dir.file("a.cln") + "\n"},
+        {"missing",
+         "CPWDistanceCalculator: Problem opening clean file " + dir.file("a.cln") + "\n"},
         {"oversized", "CPWDistanceCalculator: Clean file " + dir.file("a.cln") +
                           " is too large (2147483647 bytes); texts must be smaller than "
                           "2147483647 bytes.\n"},

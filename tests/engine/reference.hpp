@@ -21,8 +21,9 @@ inline std::vector<std::int32_t> ReferenceSuffixArray(const std::string& text) {
     std::iota(sa.begin(), sa.end(), 0);
     std::sort(sa.begin(), sa.end(), [&](std::int32_t a, std::int32_t b) {
         return std::lexicographical_compare(
-            text.begin() + a, text.end(), text.begin() + b, text.end(),
-            [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+            text.begin() + a, text.end(), text.begin() + b, text.end(), [](char x, char y) {
+                return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+            });
     });
     return sa;
 }
@@ -32,7 +33,8 @@ inline std::string SuffixArrayFile(const std::string& text) {
     std::string bytes;
     for (std::int32_t entry : ReferenceSuffixArray(text)) {
         const auto value = static_cast<std::uint32_t>(entry);
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>(value >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<char>(value >> shift));
     }
     return bytes;
 }
@@ -40,7 +42,8 @@ inline std::string SuffixArrayFile(const std::string& text) {
 // Longest prefix of a[p..] free of "#" that occurs in b.
 inline std::uint32_t ReferenceMatch(const std::string& a, std::size_t p, const std::string& b) {
     std::size_t k = 0;
-    while (p + k < a.size() && a[p + k] != '#' && b.find(a.substr(p, k + 1)) != std::string::npos) ++k;
+    while (p + k < a.size() && a[p + k] != '#' && b.find(a.substr(p, k + 1)) != std::string::npos)
+        ++k;
     return static_cast<std::uint32_t>(k);
 }
 
