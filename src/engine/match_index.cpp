@@ -1,0 +1,203 @@
+// Building the matching index of B and scanning texts A against it.
+#include "engine/match_index.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/match_threads.hpp"
+
+namespace {
+
+constexpr unsigned char kSeparator = '#';
+constexpr std::uint8_t kNearCap = 255;
+// Below this many positions per chunk, starting a thread costs more than it saves.
+constexpr std::uint32_t kMinChunk = 1u << 16;
+// Non-overlapping mode keeps one byte per position of A for this many positions at a time.
+constexpr std::uint32_t kPieceBlock = 1u << 24;
+
+std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m) {
+    std::vector<std::int32_t> isa(m);
+    for (std::uint32_t r = 0; r < m; ++r)
+        isa[static_cast<std::uint32_t>(sa[r])] = static_cast<std::int32_t>(r);
+    return isa;
+}
+
+}  // namespace
+
+CMatchIndex::CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int32_t* sa)
+    : m_text(b),
+      m_len(m),
+      m_sa(sa),
+      m_isa(Inverse(sa, m)),
+      m_lcp(b, m, sa, m_isa.data()),
+      m_near(m),
+      m_minChunk(kMinChunk),
+      m_pieceBlock(kPieceBlock) {
+    for (std::uint32_t j = 0; j < m; ++j) {
+        const std::uint32_t r = static_cast<std::uint32_t>(m_isa[j]);
+        const std::uint32_t below = r + 1 < m ? m_lcp.Lcp(r + 1) : 0;
+        m_near[j] = static_cast<std::uint8_t>(
+            std::min<std::uint32_t>(kNearCap, std::max(m_lcp.Lcp(r), below)));
+    }
+    std::fill(std::begin(m_first), std::end(m_first), 0);
+    std::fill(std::begin(m_count), std::end(m_count), 0);
+    for (std::uint32_t r = 0; r < m; ++r) {
+        const unsigned char c = b[sa[r]];
+        if (m_count[c]++ == 0) m_first[c] = r;
+    }
+}
+
+void CMatchIndex::SetSplit(std::uint32_t minChunk, std::uint32_t pieceBlock) {
+    m_minChunk = std::max<std::uint32_t>(1, minChunk);
+    m_pieceBlock = std::max<std::uint32_t>(1, pieceBlock);
+}
+
+std::uint64_t CMatchIndex::MemoryBytes() const {
+    return m_isa.capacity() * sizeof(m_isa[0]) + m_lcp.MemoryBytes() + m_near.capacity() +
+           sizeof(*this);
+}
+
+std::uint32_t CMatchIndex::Agree(const unsigned char* a, std::uint32_t n, std::uint32_t p,
+                                 std::uint32_t q) const {
+    const std::uint32_t limit = std::min(n - p, m_len - q);
+    const unsigned char* x = a + p;
+    const unsigned char* y = m_text + q;
+    std::uint32_t t = 0;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes per step: the first differing byte, or the first "#" of A, ends the run.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; t + 8 <= limit; t += 8) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + t, 8);
+        std::memcpy(&v, y + t, 8);
+        const std::uint64_t hash = u ^ (kOnes * kSeparator);
+        // The lowest flagged byte is exactly the first "#"; flags above it may be spurious.
+        const std::uint64_t stop = (u ^ v) | ((hash - kOnes) & ~hash & kHighs);
+        if (stop != 0) return t + static_cast<std::uint32_t>(__builtin_ctzll(stop)) / 8;
+    }
+#endif
+    while (t < limit && x[t] == y[t] && x[t] != kSeparator) ++t;
+    return t;
+}
+
+CMatchIndex::Match CMatchIndex::Extend(const unsigned char* a, std::uint32_t n, std::uint32_t p,
+                                       std::uint32_t lo, std::uint32_t hi,
+                                       std::uint32_t depth) const {
+    for (;;) {
+        if (p + depth == n || a[p + depth] == kSeparator) break;
+        if (lo == hi) {
+            const std::uint32_t q = static_cast<std::uint32_t>(m_sa[lo]);
+            return {depth + Agree(a, n, p + depth, q + depth), q};
+        }
+        // Rows lo..hi all share depth characters, so they are sorted by the next one (a suffix
+        // that ends there first). Find the first row whose next character is not below c.
+        const unsigned c = a[p + depth];
+        std::uint32_t first = lo;
+        std::uint32_t last = hi + 1;
+        while (first < last) {
+            const std::uint32_t mid = first + (last - first) / 2;
+            const std::uint32_t at = static_cast<std::uint32_t>(m_sa[mid]) + depth;
+            if (at == m_len || m_text[at] < c) {
+                first = mid + 1;
+            } else {
+                last = mid;
+            }
+        }
+        if (first > hi) break;
+        const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
+        if (at == m_len || m_text[at] != c) break;
+        hi = std::min(hi, m_lcp.FirstBelow(first + 1, depth + 1) - 1);
+        lo = first;
+        ++depth;
+    }
+    return {depth, depth > 0 ? static_cast<std::uint32_t>(m_sa[lo]) : 0};
+}
+
+CMatchIndex::Match CMatchIndex::Fresh(const unsigned char* a, std::uint32_t n,
+                                      std::uint32_t p) const {
+    const unsigned char c = a[p];
+    if (c == kSeparator || m_count[c] == 0) return {0, 0};
+    return Extend(a, n, p, m_first[c], m_first[c] + m_count[c] - 1, 1);
+}
+
+template <class Sink>
+void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t begin,
+                       std::uint32_t end, Sink&& sink) const {
+    Match match{0, 0};
+    for (std::uint32_t p = begin; p < end; ++p) {
+        if (match.length > 1) {
+            // Dropping the first character leaves a match of length - 1 one position further on.
+            const std::uint32_t length = match.length - 1;
+            const std::uint32_t where = match.where + 1;
+            match = {length, where};
+            if (p + length == n || a[p + length] == kSeparator) {
+                // It stopped at the end of A or at "#", and still does.
+            } else if (m_near[where] < length && m_near[where] != kNearCap) {
+                // No other suffix shares length characters, and this one failed to go further.
+            } else {
+                const std::uint32_t row = static_cast<std::uint32_t>(m_isa[where]);
+                const std::uint32_t lo = m_lcp.LastBelow(row, length);
+                const std::uint32_t hi = m_lcp.FirstBelow(row + 1, length) - 1;
+                match = Extend(a, n, p, lo, hi, length);
+            }
+        } else {
+            match = Fresh(a, n, p);
+        }
+        sink(p, match.length);
+    }
+}
+
+std::vector<std::uint32_t> CMatchIndex::MatchLengths(const unsigned char* a,
+                                                     std::uint32_t n) const {
+    std::vector<std::uint32_t> lengths(n);
+    Scan(a, n, 0, n, [&](std::uint32_t p, std::uint32_t k) { lengths[p] = k; });
+    return lengths;
+}
+
+std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_t n,
+                                            unsigned threads) const {
+    if (threads == 0) threads = AllowedCpuCount();
+    std::vector<std::uint64_t> sums(ChunkCount(0, n, threads, m_minChunk), 0);
+    ForEachChunk(0, n, threads, m_minChunk,
+                 [&](std::uint32_t begin, std::uint32_t end, std::uint32_t chunk) {
+                     std::uint64_t sum = 0;
+                     Scan(a, n, begin, end, [&](std::uint32_t, std::uint32_t k) { sum += k; });
+                     sums[chunk] = sum;
+                 });
+    std::uint64_t total = 0;
+    for (std::uint64_t s : sums) total += s;
+    return total;
+}
+
+std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uint32_t n,
+                                                unsigned threads) const {
+    if (threads == 0) threads = AllowedCpuCount();
+    // The match lengths of a block of A, capped at one byte, are found in parallel; the greedy
+    // walk over them is cheap and runs alone. A capped length is looked up again exactly.
+    std::vector<std::uint8_t> capped(std::min(n, m_pieceBlock));
+    std::uint64_t pieces = 0;
+    std::uint32_t p = 0;
+    for (std::uint32_t blockBegin = 0; blockBegin < n;
+         blockBegin += static_cast<std::uint32_t>(capped.size())) {
+        const std::uint32_t blockEnd =
+            blockBegin +
+            std::min<std::uint32_t>(n - blockBegin, static_cast<std::uint32_t>(capped.size()));
+        if (p >= blockEnd) continue;
+        ForEachChunk(p, blockEnd, threads, m_minChunk,
+                     [&](std::uint32_t begin, std::uint32_t end, std::uint32_t) {
+                         Scan(a, n, begin, end, [&](std::uint32_t q, std::uint32_t k) {
+                             capped[q - blockBegin] =
+                                 static_cast<std::uint8_t>(std::min<std::uint32_t>(k, kNearCap));
+                         });
+                     });
+        while (p < blockEnd) {
+            std::uint32_t k = capped[p - blockBegin];
+            if (k == kNearCap) k = Fresh(a, n, p).length;
+            ++pieces;
+            p += k > 0 ? k : 1;
+        }
+    }
+    return pieces + 1;  // the end position n is one more, empty piece
+}

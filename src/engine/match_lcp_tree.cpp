@@ -1,0 +1,86 @@
+// Kasai's linear LCP construction and the block-minimum scans of CLcpTree.
+#include "engine/match_lcp_tree.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+CLcpTree::CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_t* sa,
+                   const std::int32_t* isa) {
+    std::vector<std::uint32_t> lcp(m, 0);
+    // Kasai: the common prefix with the row above shrinks by at most one from suffix i to i + 1.
+    std::uint32_t h = 0;
+    for (std::uint32_t i = 0; i < m; ++i) {
+        const std::uint32_t r = static_cast<std::uint32_t>(isa[i]);
+        if (r == 0) {
+            h = 0;
+            continue;
+        }
+        const std::uint32_t k = static_cast<std::uint32_t>(sa[r - 1]);
+        while (i + h < m && k + h < m && text[i + h] == text[k + h]) ++h;
+        lcp[r] = h;
+        if (h > 0) --h;
+    }
+    m_levels.push_back(std::move(lcp));
+    while (m_levels.back().size() > kFanout) {
+        const std::vector<std::uint32_t>& below = m_levels.back();
+        std::vector<std::uint32_t> above((below.size() + kFanout - 1) / kFanout);
+        for (std::size_t g = 0; g < above.size(); ++g) {
+            const std::size_t from = g * kFanout;
+            const std::size_t to = std::min(below.size(), from + kFanout);
+            above[g] = *std::min_element(below.begin() + from, below.begin() + to);
+        }
+        m_levels.push_back(std::move(above));
+    }
+}
+
+std::uint32_t CLcpTree::FirstBelow(std::uint32_t x, std::uint32_t d) const {
+    std::size_t k = 0;
+    std::size_t i = x;
+    for (;;) {
+        const std::vector<std::uint32_t>& v = m_levels[k];
+        const std::size_t end = std::min(v.size(), (i / kFanout + 1) * kFanout);
+        for (; i < end; ++i) {
+            if (v[i] < d) {
+                // Descend: the first entry below d inside this block's subtree.
+                while (k > 0) {
+                    --k;
+                    i *= kFanout;
+                    while (m_levels[k][i] >= d) ++i;
+                }
+                return static_cast<std::uint32_t>(i);
+            }
+        }
+        if (end == v.size()) return static_cast<std::uint32_t>(m_levels[0].size());
+        i = end / kFanout;
+        ++k;
+    }
+}
+
+std::uint32_t CLcpTree::LastBelow(std::uint32_t x, std::uint32_t d) const {
+    std::size_t k = 0;
+    std::ptrdiff_t i = x;
+    for (;;) {
+        const std::vector<std::uint32_t>& v = m_levels[k];
+        const std::ptrdiff_t start = (i / kFanout) * kFanout;
+        for (; i >= start; --i) {
+            if (v[i] < d) {
+                while (k > 0) {
+                    --k;
+                    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(m_levels[k].size()) - 1;
+                    i = std::min(last, i * static_cast<std::ptrdiff_t>(kFanout) + kFanout - 1);
+                    while (m_levels[k][i] >= d) --i;
+                }
+                return static_cast<std::uint32_t>(i);
+            }
+        }
+        if (start == 0) return 0;  // unreachable while Lcp(0) = 0 < d
+        i = start / kFanout - 1;
+        ++k;
+    }
+}
+
+std::uint64_t CLcpTree::MemoryBytes() const {
+    std::uint64_t bytes = 0;
+    for (const std::vector<std::uint32_t>& v : m_levels) bytes += v.capacity() * sizeof(v[0]);
+    return bytes;
+}

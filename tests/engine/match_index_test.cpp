@@ -1,0 +1,301 @@
+// CMatchIndex against two slow references: naive substring search and the plain bisection over
+// B's suffix array that restarts from the whole array at every position. Random pairs are built
+// to hit the index's shortcuts: related copies, repeats, "#" runs, windows cut inside a match.
+#include "engine/match_index.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::string;
+
+// A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
+std::uint32_t Seed() {
+    if (const char* fixed = std::getenv("VELMOR_TEST_SEED"))
+        return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
+    return std::random_device{}();
+}
+
+const unsigned char* U(const Bytes& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+
+std::vector<std::int32_t> SortedSuffixes(const Bytes& b) {
+    std::vector<std::int32_t> sa(b.size());
+    std::iota(sa.begin(), sa.end(), 0);
+    const unsigned char* t = U(b);
+    const std::size_t m = b.size();
+    std::sort(sa.begin(), sa.end(), [&](std::int32_t x, std::int32_t y) {
+        return std::lexicographical_compare(t + x, t + m, t + y, t + m);
+    });
+    return sa;
+}
+
+// Longest prefix of a[p..] without "#" that std::search finds in b.
+std::vector<std::uint32_t> NaiveLengths(const Bytes& a, const Bytes& b) {
+    std::vector<std::uint32_t> out(a.size());
+    for (std::size_t p = 0; p < a.size(); ++p) {
+        std::size_t k = 0;
+        while (p + k < a.size() && a[p + k] != '#' &&
+               std::search(b.begin(), b.end(), a.begin() + p, a.begin() + p + k + 1) != b.end())
+            ++k;
+        out[p] = static_cast<std::uint32_t>(k);
+    }
+    return out;
+}
+
+// The textbook bisection: each extension step bisects the interval left by the previous one,
+// each probe comparing again from the first character.
+std::vector<std::uint32_t> BisectionLengths(const Bytes& a, const Bytes& b,
+                                            const std::vector<std::int32_t>& sa) {
+    const std::int64_t n = static_cast<std::int64_t>(a.size());
+    const std::int64_t m = static_cast<std::int64_t>(b.size());
+    std::vector<std::uint32_t> out(a.size());
+    for (std::int64_t p = 0; p < n; ++p) {
+        std::int64_t lo = 0, hi = m - 1, k = 0;
+        for (;;) {
+            if (p + k == n || a[p + k] == '#') break;
+            std::int64_t l = lo, h = hi;
+            bool found = false;
+            while (l <= h) {
+                const std::int64_t mid = (l + h) / 2;
+                int order = 0;  // A's side against the probed suffix
+                for (std::int64_t t = 0; t <= k && order == 0; ++t) {
+                    if (sa[mid] + t == m) {
+                        order = 1;
+                    } else {
+                        const unsigned char x = a[p + t], y = b[sa[mid] + t];
+                        order = x < y ? -1 : x > y ? 1 : 0;
+                    }
+                }
+                if (order < 0) {
+                    h = mid - 1;
+                } else if (order > 0) {
+                    l = mid + 1;
+                } else {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) break;
+            lo = l;
+            hi = h;
+            ++k;
+        }
+        out[p] = static_cast<std::uint32_t>(k);
+    }
+    return out;
+}
+
+std::uint64_t Pieces(const std::vector<std::uint32_t>& lengths) {
+    std::uint64_t pieces = 0;
+    for (std::size_t p = 0; p <= lengths.size(); ++pieces) {
+        const std::uint32_t k = p < lengths.size() ? lengths[p] : 0;
+        p += k > 0 ? k : 1;
+    }
+    return pieces;
+}
+
+// Checks every answer of the index on (a, b) against the given per-position lengths.
+void ExpectIndexGives(const Bytes& a, const Bytes& b, const std::vector<std::uint32_t>& expected) {
+    const std::vector<std::int32_t> sa = SortedSuffixes(b);
+    CMatchIndex index(U(b), static_cast<std::uint32_t>(b.size()), sa.data());
+    ASSERT_EQ(index.MatchLengths(U(a), static_cast<std::uint32_t>(a.size())), expected);
+    const std::uint64_t total = std::accumulate(expected.begin(), expected.end(), std::uint64_t{0});
+    const std::uint64_t pieces = Pieces(expected);
+    struct Split {
+        unsigned threads;
+        std::uint32_t minChunk, pieceBlock;
+    };
+    // Tiny chunks and blocks make every thread count cut A in many places.
+    for (const Split& s : {Split{1, 1u << 16, 1u << 24}, Split{0, 1u << 16, 1u << 24},
+                           Split{2, 5, 7}, Split{3, 1, 1}, Split{8, 37, 1000}}) {
+        SCOPED_TRACE("threads " + std::to_string(s.threads) + " chunk " +
+                     std::to_string(s.minChunk) + " block " + std::to_string(s.pieceBlock));
+        index.SetSplit(s.minChunk, s.pieceBlock);
+        EXPECT_EQ(index.OverlappingTotal(U(a), static_cast<std::uint32_t>(a.size()), s.threads),
+                  total);
+        EXPECT_EQ(index.NonOverlappingPieces(U(a), static_cast<std::uint32_t>(a.size()), s.threads),
+                  pieces);
+    }
+}
+
+TEST(MatchIndex, HandPickedCases) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::vector<std::uint32_t> lengths;
+    };
+    const Case cases[] = {
+        {"#ACGT#", "#ACG#", {0, 3, 2, 1, 0, 0}},  // "T" nowhere in B; 5 pieces
+        {"", "ACGT", {}},
+        {"ACG#T", "", {0, 0, 0, 0, 0}},
+        {"", "", {}},
+        {"ACGT", "ACGT", {4, 3, 2, 1}},       // matches run to the end of A
+        {"AC#GT", "AC#GT", {2, 1, 0, 2, 1}},  // never across "#", on either side
+        {"ACAC", "CA#AC", {2, 2, 2, 1}},
+        {"\xff\x01\xff", "\x01\xff", {1, 2, 1}},  // bytes above 127 order as unsigned
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("A=") + c.a + " B=" + c.b);
+        ExpectIndexGives(c.a, c.b, c.lengths);
+    }
+}
+
+TEST(MatchIndex, PiecesOfTheSeparatorExample) {
+    const Bytes a = "#ACGT#", b = "#ACG#";
+    const std::vector<std::int32_t> sa = SortedSuffixes(b);
+    EXPECT_EQ(sa, (std::vector<std::int32_t>{4, 0, 1, 2, 3}));
+    CMatchIndex index(U(b), 5, sa.data());
+    EXPECT_EQ(index.OverlappingTotal(U(a), 6), 6u);
+    EXPECT_EQ(index.NonOverlappingPieces(U(a), 6), 5u);
+    EXPECT_EQ(index.NonOverlappingPieces(U(a), 0), 1u);  // only the end piece
+}
+
+class RandomTexts {
+  public:
+    explicit RandomTexts(std::uint32_t seed) : m_rng(seed) {}
+
+    std::size_t Below(std::size_t bound) {
+        return std::uniform_int_distribution<std::size_t>(0, bound - 1)(m_rng);
+    }
+    bool Chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
+
+    // alphabet "" means every byte value, "#" included.
+    Bytes Text(std::size_t length, const std::string& alphabet) {
+        Bytes s(length, 0);
+        for (char& c : s)
+            c = alphabet.empty() ? static_cast<char>(Below(256)) : alphabet[Below(alphabet.size())];
+        return s;
+    }
+    // Point changes, insertions and deletions, each at rate / 3 per position.
+    Bytes Mutate(const Bytes& s, double rate, const std::string& alphabet) {
+        Bytes out;
+        for (char c : s) {
+            if (!Chance(rate)) {
+                out += c;
+                continue;
+            }
+            switch (Below(3)) {
+                case 0:
+                    out += Text(1, alphabet);
+                    break;
+                case 1:
+                    out += c;
+                    out += Text(1, alphabet);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return out;
+    }
+    // Records joined by single "#" or runs of them, with a "#" at either end or not.
+    Bytes Records(std::size_t length, const std::string& alphabet) {
+        Bytes s = Chance(0.5) ? "#" : "";
+        while (s.size() < length)
+            s += Text(1 + Below(40), alphabet) + Bytes(1 + (Chance(0.3) ? Below(4) : 0), '#');
+        return s;
+    }
+    Bytes Periodic(std::size_t length, const std::string& alphabet) {
+        const Bytes unit = Text(1 + Below(6), alphabet);
+        Bytes s;
+        while (s.size() < length) s += unit;
+        s.resize(length);
+        return Chance(0.5) ? Mutate(s, 0.002, alphabet) : s;
+    }
+
+  private:
+    std::mt19937 m_rng;
+};
+
+struct Pair {
+    Bytes a, b;
+};
+
+enum class Kind { kUnrelated, kRelated, kIdentical, kPeriodic, kRecords, kWindow };
+
+Pair MakePair(Kind kind, RandomTexts& r, std::size_t size, const std::string& alphabet) {
+    const double rates[] = {0.001, 0.01, 0.03, 0.1};
+    const double rate = rates[r.Below(4)];
+    switch (kind) {
+        case Kind::kUnrelated:
+            return {r.Text(size, alphabet), r.Text(size, alphabet)};
+        case Kind::kRelated: {
+            const Bytes b = r.Text(size, alphabet);
+            return {r.Mutate(b, rate, alphabet), b};
+        }
+        case Kind::kIdentical: {
+            const Bytes b = r.Text(size, alphabet);
+            return {b, b};
+        }
+        case Kind::kPeriodic: {
+            const Bytes b = r.Periodic(size, alphabet);
+            return {r.Chance(0.5) ? r.Periodic(size, alphabet) : r.Mutate(b, rate, alphabet), b};
+        }
+        case Kind::kRecords: {
+            const Bytes b = r.Records(size, alphabet);
+            return {r.Mutate(b, rate, alphabet), b};
+        }
+        case Kind::kWindow: {
+            // A stretch of a relative of B, so that it most likely ends inside a match.
+            const Bytes b = r.Records(size, alphabet);
+            const Bytes whole = r.Mutate(b, rate / 10, alphabet);
+            const std::size_t start = r.Below(whole.size());
+            return {whole.substr(start, r.Below(whole.size() - start) + 1), b};
+        }
+    }
+    return {};
+}
+
+TEST(MatchIndex, RandomPairsAgreeWithBothReferences) {
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomTexts r(seed);
+    const std::string alphabets[] = {"AC", "ACGT", "ACDEFGHIKLMNPQRSTVWY", ""};
+    const Kind kinds[] = {Kind::kUnrelated, Kind::kRelated, Kind::kIdentical,
+                          Kind::kPeriodic,  Kind::kRecords, Kind::kWindow};
+    for (int round = 0; round < 5; ++round) {
+        for (const std::string& alphabet : alphabets) {
+            for (Kind kind : kinds) {
+                // Small pairs go through the naive search too; larger ones only the bisection.
+                const bool small = round < 3;
+                // The bisection costs the cube of the match length: pairs with long matches stay
+                // shorter.
+                const std::size_t large = kind == Kind::kUnrelated ? 2000 : 700;
+                const Pair pair = MakePair(
+                    kind, r, small ? 1 + r.Below(120) : 300 + r.Below(large - 300), alphabet);
+                SCOPED_TRACE("round " + std::to_string(round) + " kind " +
+                             std::to_string(static_cast<int>(kind)) + " alphabet size " +
+                             std::to_string(alphabet.size()) + " n " +
+                             std::to_string(pair.a.size()) + " m " + std::to_string(pair.b.size()));
+                const std::vector<std::uint32_t> expected =
+                    BisectionLengths(pair.a, pair.b, SortedSuffixes(pair.b));
+                if (small) {
+                    ASSERT_EQ(NaiveLengths(pair.a, pair.b), expected);
+                }
+                ExpectIndexGives(pair.a, pair.b, expected);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+TEST(MatchIndex, LongRepeatsKeepThreadCountsAgreeing) {
+    // Matches longer than the one-byte caps of the index, in a B with long repeats.
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomTexts r(seed);
+    const Bytes unit = r.Text(300, "ACGT");
+    const Bytes b = unit + "#" + r.Mutate(unit, 0.002, "ACGT") + unit + r.Text(100, "ACGT") + unit;
+    const Bytes a = r.Mutate(b, 0.001, "ACGT");
+    ExpectIndexGives(a, b, BisectionLengths(a, b, SortedSuffixes(b)));
+}
+
+}  // namespace
