@@ -1,10 +1,20 @@
 // Reading the argument file: white-space-separated names of sequence files, each taken relative
 // to the --path prefix; a token that starts with "#" is skipped (only that token).
+#include "driver/arg_file.hpp"
+
 #include <fstream>
 #include <iostream>
-#include <string>
 
 #include "driver/matrix_generator.hpp"
+
+std::vector<std::string> ReadSequenceNames(std::istream& in, const std::string& prefix) {
+    std::vector<std::string> names;
+    std::string token;
+    while (in >> token) {
+        if (token[0] != '#') names.push_back(prefix + token);
+    }
+    return names;
+}
 
 int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
     const std::string prefix = options.path_arg != nullptr ? options.path_arg : "";
@@ -16,11 +26,8 @@ int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
                   << std::endl;
         throw " problem openning argument file";
     }
-
-    std::string token;
-    while (argFile >> token) {
-        if (token[0] != '#') m_sequenceFiles.push_back(prefix + token);
-    }
+    const std::vector<std::string> names = ReadSequenceNames(argFile, prefix);
+    m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
     m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
     return 0;
 }
