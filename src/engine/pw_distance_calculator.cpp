@@ -1,6 +1,6 @@
-// Loading a pair and measuring it. The matching here is the plain bisection over B's suffix
-// array, one character at a time; it is kept simple on purpose, as the reference that any
-// faster matching is checked against.
+// Loading a pair and measuring it. Matching runs on the fast index of B; the plain bisection
+// over B's suffix array, one character at a time, is kept beside it, simple on purpose, as the
+// reference that the fast matching is checked against.
 #include "engine/pw_distance_calculator.hpp"
 
 #include <cmath>
@@ -91,6 +91,7 @@ void CPWDistanceCalculator::Reset() {
     m_lo = m_hi = 0;
     m_lenA = m_lenB = m_pos = 0;
     m_total = 0;
+    m_index.reset();
     m_seqA.reset();
     m_seqB.reset();
     m_suffixArray.reset();
@@ -180,6 +181,12 @@ std::uint32_t CPWDistanceCalculator::LongestMatch() {
 }
 
 void CPWDistanceCalculator::ComputeMatches() {
+    if (!m_index) m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
+    m_total = m_options.no_overlap_given == 0 ? m_index->OverlappingTotal(m_seqA.get(), m_lenA)
+                                               : m_index->NonOverlappingPieces(m_seqA.get(), m_lenA);
+}
+
+void CPWDistanceCalculator::ComputeMatchesReference() {
     m_pos = 0;
     m_total = 0;
     if (m_options.no_overlap_given == 0) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
+#include "engine/match_index.hpp"
 
 class CPWDistanceCalculator {
   public:
@@ -28,7 +29,8 @@ class CPWDistanceCalculator {
     // True after a Load of two different names.
     bool IsLoaded() const { return m_seqA != nullptr; }
 
-    // Measures every position of A, in the mode of --no-overlap, leaving m_total.
+    // Measures every position of A, in the mode of --no-overlap, leaving m_total. Uses the fast
+    // index of B, built at the first call after a Load and kept for the windows of A that follow.
     void ComputeMatches();
     // L(A, B): mean match length (overlapping) or mean piece length (non-overlapping).
     double GetACSLength() const;
@@ -36,6 +38,9 @@ class CPWDistanceCalculator {
     double GetDistance() const;
 
   protected:
+    // The same measurement by plain bisection, position by position: the reference that the
+    // fast index is checked against.
+    void ComputeMatchesReference();
     // Match length at m_pos: the longest prefix of A[m_pos..n-1] free of "#" occurring in B.
     std::uint32_t LongestMatch();
     // Narrows [m_lo, m_hi] to an interval holding a suffix of B that starts with the k + 1
@@ -57,6 +62,7 @@ class CPWDistanceCalculator {
     gengetopt_args_info m_options;  // flat copy; strings not owned
     std::uint32_t m_lo = 0;         // search interval in the SA, inclusive;
     std::uint32_t m_hi = 0;         // empty when m_hi < m_lo or m_hi == -1
+    std::unique_ptr<CMatchIndex> m_index;  // fast index of text B; absent until first needed
 };
 
 #endif

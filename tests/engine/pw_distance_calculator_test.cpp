@@ -26,6 +26,10 @@ class Probe : public CPWDistanceCalculator {
         return LongestMatch();
     }
     std::uint64_t Total() const { return m_total; }
+    std::uint64_t ReferenceTotal() {
+        ComputeMatchesReference();
+        return m_total;
+    }
 };
 
 gengetopt_args_info Override(bool noOverlap) {
@@ -116,7 +120,9 @@ TEST(PWDistanceCalculator, RandomTextsMatchBruteForce) {
                 ASSERT_EQ(probe.MatchAt(p), engine_test::ReferenceMatch(a, p, b))
                     << "position " << p;
             }
+            const std::uint64_t reference = probe.ReferenceTotal();
             probe.ComputeMatches();
+            EXPECT_EQ(probe.Total(), reference);
             EXPECT_EQ(probe.Total(), noOverlap ? engine_test::ReferencePieces(a, b)
                                                : engine_test::ReferenceOverlapTotal(a, b));
             EXPECT_DOUBLE_EQ(probe.GetACSLength(), engine_test::ReferenceAcs(a, b, noOverlap));
