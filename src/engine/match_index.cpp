@@ -12,8 +12,21 @@ constexpr unsigned char kSeparator = '#';
 constexpr std::uint8_t kNearCap = 255;
 // Below this many positions per chunk, starting a thread costs more than it saves.
 constexpr std::uint32_t kMinChunk = 1u << 16;
+// Streams interleaved per chunk, and the fewest positions worth a stream of their own.
+constexpr std::uint32_t kStreams = 16;
+constexpr std::uint32_t kMinStream = 2048;
+// Intervals up to this many rows get the text behind every row fetched ahead.
+constexpr std::uint32_t kPrefetchRows = 8;
 // Non-overlapping mode keeps one byte per position of A for this many positions at a time.
 constexpr std::uint32_t kPieceBlock = 1u << 24;
+
+inline void Prefetch(const void* address) {
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+}
 
 std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m) {
     std::vector<std::int32_t> isa(m);
@@ -125,27 +138,105 @@ CMatchIndex::Match CMatchIndex::Fresh(const unsigned char* a, std::uint32_t n,
 template <class Sink>
 void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t begin,
                        std::uint32_t end, Sink&& sink) const {
-    Match match{0, 0};
-    for (std::uint32_t p = begin; p < end; ++p) {
-        if (match.length > 1) {
-            // Dropping the first character leaves a match of length - 1 one position further on.
-            const std::uint32_t length = match.length - 1;
-            const std::uint32_t where = match.where + 1;
-            match = {length, where};
-            if (p + length == n || a[p + length] == kSeparator) {
-                // It stopped at the end of A or at "#", and still does.
-            } else if (m_near[where] < length && m_near[where] != kNearCap) {
-                // No other suffix shares length characters, and this one failed to go further.
-            } else {
-                const std::uint32_t row = static_cast<std::uint32_t>(m_isa[where]);
-                const std::uint32_t lo = m_lcp.LastBelow(row, length);
-                const std::uint32_t hi = m_lcp.FirstBelow(row + 1, length) - 1;
-                match = Extend(a, n, p, lo, hi, length);
+    // Each search waits on memory far more than it computes. So the range runs as several
+    // streams, each starting afresh, advanced in turn: a stream asks for the memory its next step
+    // needs and yields, and by its next turn the data has arrived.
+    enum Phase { kNext, kWiden, kExtend, kDone };
+    struct Stream {
+        std::uint32_t p, end;  // next position, end of the stream's stretch
+        Match match;           // at p - 1; while searching at p, the depth reached and its start
+        std::uint32_t lo, hi;  // rows (kWiden: lo is the row of match.where)
+        Phase phase;
+    };
+    const std::uint32_t length = end - begin;
+    const std::uint32_t count =
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(kStreams, length / kMinStream));
+    Stream streams[kStreams];
+    for (std::uint32_t s = 0; s < count; ++s) {
+        const std::uint32_t from =
+            begin + static_cast<std::uint32_t>(std::uint64_t{length} * s / count);
+        const std::uint32_t to =
+            begin + static_cast<std::uint32_t>(std::uint64_t{length} * (s + 1) / count);
+        streams[s] = {from, to, {0, 0}, 0, 0, kNext};
+    }
+    const std::uint32_t* lcp = m_lcp.Data();
+    std::uint32_t live = count;
+    while (live > 0) {
+        for (std::uint32_t s = 0; s < count; ++s) {
+            Stream& st = streams[s];
+            switch (st.phase) {
+                case kDone:
+                    break;
+                case kNext:
+                    // Positions whose match follows from the previous one run on without a pause.
+                    for (;;) {
+                        if (st.p == st.end) {
+                            st.phase = kDone;
+                            --live;
+                            break;
+                        }
+                        const std::uint32_t p = st.p;
+                        if (st.match.length > 1) {
+                            // Dropping the first character leaves a match of length - 1 that
+                            // starts one position further on in B.
+                            const std::uint32_t k = st.match.length - 1;
+                            const std::uint32_t where = st.match.where + 1;
+                            st.match = {k, where};
+                            // Stopped at the end of A or at "#", it still does; and when no other
+                            // suffix shares k characters, this one failed to go further.
+                            if (p + k == n || a[p + k] == kSeparator ||
+                                (m_near[where] < k && m_near[where] != kNearCap)) {
+                                sink(p, k);
+                                ++st.p;
+                                continue;
+                            }
+                            st.lo = static_cast<std::uint32_t>(m_isa[where]);
+                            Prefetch(lcp + st.lo);
+                            Prefetch(m_sa + st.lo);
+                            st.phase = kWiden;
+                            break;
+                        }
+                        const unsigned char c = a[p];
+                        if (c == kSeparator || m_count[c] == 0) {
+                            st.match = {0, 0};
+                            sink(p, 0);
+                            ++st.p;
+                            continue;
+                        }
+                        st.match = {1, 0};
+                        st.lo = m_first[c];
+                        st.hi = m_first[c] + m_count[c] - 1;
+                        Prefetch(m_sa + st.lo + (st.hi - st.lo) / 2);
+                        st.phase = kExtend;
+                        break;
+                    }
+                    break;
+                case kWiden: {
+                    const std::uint32_t row = st.lo;
+                    const std::uint32_t k = st.match.length;
+                    st.lo = m_lcp.LastBelow(row, k);
+                    st.hi = m_lcp.FirstBelow(row + 1, k) - 1;
+                    if (st.hi - st.lo < kPrefetchRows) {
+                        for (std::uint32_t x = st.lo; x <= st.hi; ++x)
+                            Prefetch(m_text + m_sa[x] + k);
+                    } else {
+                        Prefetch(m_sa + st.lo + (st.hi - st.lo) / 2);
+                    }
+                    st.phase = kExtend;
+                    break;
+                }
+                case kExtend:
+                    st.match = Extend(a, n, st.p, st.lo, st.hi, st.match.length);
+                    sink(st.p, st.match.length);
+                    ++st.p;
+                    if (st.match.length > 1) {
+                        Prefetch(m_near.data() + st.match.where + 1);
+                        Prefetch(m_isa.data() + st.match.where + 1);
+                    }
+                    st.phase = kNext;
+                    break;
             }
-        } else {
-            match = Fresh(a, n, p);
         }
-        sink(p, match.length);
     }
 }
 

@@ -21,6 +21,8 @@ class CLcpTree {
 
     // lcp(r): length of the common prefix of the suffixes at rows r - 1 and r; 0 for r = 0.
     std::uint32_t Lcp(std::uint32_t r) const { return m_levels[0][r]; }
+    // The LCP array itself, m entries, for fetching ahead.
+    const std::uint32_t* Data() const { return m_levels[0].data(); }
 
     // Smallest row y >= x with Lcp(y) < d, or m when there is none. x <= m.
     std::uint32_t FirstBelow(std::uint32_t x, std::uint32_t d) const;
