@@ -10,6 +10,7 @@
 #define VELMOR_SUFFIX_ARRAY_CHECKER_HPP
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -22,24 +23,49 @@ struct unsigned_byte_less {
     }
 };
 
-// Orders a group cursor (an index into the suffix array) against a text position by the first
-// character of the cursor's suffix and the character at the position; for std::lower_bound.
-template <typename TextIterator, typename SAIterator, typename Comparison>
+// A group of two or more entries whose suffixes start with the same character, and the entry
+// that the next suffix preceded by that character must match. The character and the last entry
+// are kept with the cursor so that the search and the advance read no text.
+template <typename Char>
+struct group_cursor {
+    long long entry;  // index of the entry to match next; stays within [first, last]
+    long long last;   // index of the group's last entry
+    Char character;   // first character of every suffix in the group
+};
+
+// Orders a group cursor against a text position by the first character of the suffix under the
+// cursor and the character at the position; for std::lower_bound over the cursors.
+template <typename TextIterator, typename Comparison>
 class group_order {
   public:
-    group_order(TextIterator text, SAIterator sa, Comparison comparison)
-        : m_text(text), m_sa(sa), m_comparison(comparison) {}
+    group_order(TextIterator text, Comparison comparison)
+        : m_text(text), m_comparison(comparison) {}
 
-    template <typename Index, typename Position>
-    bool operator()(Index cursor, Position position) const {
-        return m_comparison(m_text[m_sa[cursor]], m_text[position]);
+    template <typename Cursor>
+    bool operator()(const Cursor& cursor, long long position) const {
+        return m_comparison(cursor.character, m_text[position]);
     }
 
   private:
     TextIterator m_text;      // first character of the text
-    SAIterator m_sa;          // first entry of the suffix array
     Comparison m_comparison;  // character less-than
 };
+
+namespace checker_detail {
+// Entries ahead of the current one whose preceding character is fetched early.
+constexpr long long prefetch_distance = 64;
+}  // namespace checker_detail
+
+// Asks for text[position] to be brought into the cache; does nothing where not supported.
+template <typename TextIterator>
+void prefetch(TextIterator text, long long position) {
+#if defined(__GNUC__)
+    if (position >= 0) __builtin_prefetch(&text[position]);
+#else
+    (void)text;
+    (void)position;
+#endif
+}
 
 // Size and range: sa[0..m-1] must have as many entries as text[0..n-1] has bytes, each in [0,m).
 template <typename TextIterator, typename SAIterator>
@@ -72,13 +98,20 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     const long long n = sa_last - sa_first;
     if (n < 2) return;
 
+    using Char = typename std::iterator_traits<TextIterator>::value_type;
     auto first_char = [&](long long i) { return text_first[sa_first[i]]; };
 
-    // First characters must ascend; count the groups of two or more equal first characters.
-    std::size_t groups = 0;
-    bool group_start = true;
+    // First characters must ascend over the whole array before anything else is tested; the
+    // same walk records a cursor, at its first entry, for each group of two or more entries.
+    std::vector<group_cursor<Char>> cursors;
+    bool in_group = false;
+    Char previous = first_char(0);
     for (long long i = 1; i < n; ++i) {
-        if (comparison(first_char(i), first_char(i - 1))) {
+        if (i + checker_detail::prefetch_distance < n) {
+            prefetch(text_first, sa_first[i + checker_detail::prefetch_distance]);
+        }
+        const Char current = first_char(i);
+        if (comparison(current, previous)) {
             std::ostringstream message;
             message << "SUFFIX ARRAY CHECKER (COMPACT): "
                     << "suffixes in wrong order\n"
@@ -87,33 +120,23 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
                     << "]=" << sa_first[i];
             throw std::logic_error(message.str());
         }
-        if (comparison(first_char(i - 1), first_char(i))) {
-            group_start = true;
-        } else if (group_start) {
-            ++groups;
-            group_start = false;
+        if (comparison(previous, current)) {
+            if (in_group) cursors.back().last = i - 1;
+            in_group = false;
+        } else if (!in_group) {
+            cursors.push_back({i - 1, n - 1, current});
+            in_group = true;
         }
+        previous = current;
     }
-    if (groups == 0) return;
+    // Without such groups every neighbour differs in its first character: the order is proved.
+    if (cursors.empty()) return;
 
-    // One cursor per group, at its first entry, in increasing order of characters.
-    std::vector<long long> cursors;
-    cursors.reserve(groups);
-    group_start = true;
-    for (long long i = 1; i < n; ++i) {
-        if (comparison(first_char(i - 1), first_char(i))) {
-            group_start = true;
-        } else if (group_start) {
-            cursors.push_back(i - 1);
-            group_start = false;
-        }
-    }
-
-    const group_order<TextIterator, SAIterator, Comparison> order(text_first, sa_first, comparison);
+    const group_order<TextIterator, Comparison> order(text_first, comparison);
     // The cursor of the group whose first character equals text[position], or end.
     auto find_group = [&](long long position) {
         auto it = std::lower_bound(cursors.begin(), cursors.end(), position, order);
-        if (it != cursors.end() && comparison(text_first[position], first_char(*it))) {
+        if (it != cursors.end() && comparison(text_first[position], it->character)) {
             it = cursors.end();
         }
         return it;
@@ -122,7 +145,7 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     // No entry leads to the last suffix, so it must come first among its group by itself.
     auto last = find_group(n - 1);
     if (last != cursors.end()) {
-        if (sa_first[*last] != n - 1) {
+        if (sa_first[last->entry] != n - 1) {
             std::ostringstream message;
             message << "SUFFIX ARRAY CHECKER (COMPACT): "
                     << "suffixes in wrong order\n"
@@ -130,15 +153,20 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
                     << " suffixes starting with the same character";
             throw std::logic_error(message.str());
         }
-        ++*last;
+        ++last->entry;
     }
 
     for (long long i = 0; i < n; ++i) {
         const long long v = sa_first[i];
+        // The character before each suffix is read in random order, and the search that depends
+        // on it keeps the processor from running ahead: fetch it well in advance.
+        if (i + checker_detail::prefetch_distance < n) {
+            prefetch(text_first, sa_first[i + checker_detail::prefetch_distance] - 1);
+        }
         if (v == 0) continue;
         auto group = find_group(v - 1);
         if (group == cursors.end()) continue;
-        const long long k = *group;
+        const long long k = group->entry;
         if (sa_first[k] != v - 1) {
             std::ostringstream message;
             message << "SUFFIX ARRAY CHECKER (COMPACT): "
@@ -150,7 +178,7 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
             throw std::logic_error(message.str());
         }
         // A used-up group keeps its cursor on its last entry, inside the group.
-        if (k + 1 < n && !comparison(first_char(k), first_char(k + 1))) ++*group;
+        if (k < group->last) ++group->entry;
     }
 
     // The walks above accept some arrays that repeat an entry (an entry never reached through
