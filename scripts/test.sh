@@ -23,3 +23,4 @@ run_suite() {
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON
+"$root/scripts/fuzz.sh" 5

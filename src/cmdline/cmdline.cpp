@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmdline/cmdline_internal.h"
+
 const char* gengetopt_args_info_purpose =
     "This program is used to compute the estimated evolutionary distances between \n"
     "given sequence, using the ACS method....";
@@ -149,6 +151,8 @@ bool convert_number(const OptionField& field, const char* text, Record* args) {
     return *stop == '\0';
 }
 
+}  // namespace
+
 int cmdline_parser_internal(int argc, char** argv, Record* args, int override, int initialize,
                             int check_required, const char* additional_error) {
     if (additional_error == nullptr) additional_error = "";
@@ -228,8 +232,6 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
     cmdline_parser_release(&local);
     return result;
 }
-
-}  // namespace
 
 int cmdline_parser(int argc, char** argv, gengetopt_args_info* args_info) {
     return cmdline_parser2(argc, argv, args_info, 0, 1, 1);
