@@ -1,0 +1,105 @@
+// Fuzz target for the FASTA cleaner: arbitrary bytes as a FASTA file must give the clean file of a
+// plain model of the rules, leave nothing else behind, and a second call must reuse the clean file
+// untouched. Files live in a scratch directory of this process, removed at exit.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "engine/fasta_cleaner.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_dir;             // scratch directory of this process
+std::ofstream g_discarded;  // the cleaner's progress text goes here
+std::string g_fasta, g_clean;
+
+bool IsWhiteSpace(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Letters upper-cased, other bytes dropped; ">" writes "#" and discards the rest of its line up
+// to and including the line end; one final "#".
+std::string ReferenceClean(const std::uint8_t* data, std::size_t size) {
+    std::string clean;
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char c = data[i++];
+        if (IsWhiteSpace(c)) continue;
+        if (c == '>') {
+            clean += '#';
+            while (i < size && data[i] != '\n') ++i;
+            if (i < size) ++i;
+        } else if (c >= 'a' && c <= 'z') {
+            clean += static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            clean += static_cast<char>(c);
+        }
+    }
+    return clean + '#';
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "fuzz_fasta_cleaner: %s\n", what);
+    std::abort();
+}
+
+void RemoveScratch() {
+    std::error_code ignored;
+    fs::remove_all(g_dir, ignored);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::string pattern = (fs::temp_directory_path() / "velmor-fuzz-cleaner-XXXXXX").string();
+    if (mkdtemp(&pattern[0]) == nullptr) Fail("cannot create a scratch directory");
+    g_dir = pattern;
+    g_fasta = (g_dir / "in.fa").string();
+    g_clean = g_fasta + ".cln";
+    std::atexit(RemoveScratch);
+    g_discarded.open("/dev/null");
+    std::cout.rdbuf(g_discarded.rdbuf());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        std::ofstream fasta(g_fasta, std::ios::binary | std::ios::trunc);
+        fasta.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    CFastaCleaner cleaner;
+    cleaner(g_fasta);
+    const std::string clean = ReadFile(g_clean);
+    if (clean != ReferenceClean(data, size)) Fail("clean file differs from the model");
+
+    std::size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(g_dir)) {
+        (void)entry;
+        ++files;
+    }
+    if (files != 2) Fail("files left beside the FASTA file and its clean file");
+
+    // An existing clean file is kept as it is, even when the FASTA file has changed.
+    { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << "ACGT"; }
+    cleaner(g_fasta);
+    if (ReadFile(g_clean) != clean) Fail("existing clean file was rewritten");
+
+    fs::remove(g_clean);
+    fs::remove(g_fasta);
+    return 0;
+}
