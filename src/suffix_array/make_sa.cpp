@@ -8,10 +8,10 @@
 #include "suffix_array/make_sa.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,11 +54,18 @@ void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa
     }
 }
 
-// Permissions of a file created by fopen(..., "wb"); mkstemp creates its file with 0600.
-mode_t default_file_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// Creates a new file beside file_name for writing and names it in temp_name; -1 on failure. The
+// name is unique to this process and call, so concurrent builds never share a temporary file,
+// and the file gets the permissions fopen would give it (0666 less the umask).
+int create_temporary(const std::string& file_name, std::string& temp_name) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp_name =
+            file_name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+        const int fd = open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
 }
 
 // Writes sa to the stream as 4-byte little-endian records; false on the first failed write.
@@ -81,8 +88,8 @@ bool write_records(const std::vector<std::int32_t>& sa, std::FILE* file) {
 
 // Stores sa as file_name, replacing any file of that name only once the new one is complete.
 void write_file(const std::vector<std::int32_t>& sa, const std::string& file_name) {
-    std::string temp_name = file_name + ".XXXXXX";
-    const int fd = mkstemp(&temp_name[0]);
+    std::string temp_name;
+    const int fd = create_temporary(file_name, temp_name);
     if (fd < 0) fail("ERROR: Unable to open text file " + file_name);
     std::FILE* file = fdopen(fd, "wb");
     if (file == nullptr) {
@@ -91,8 +98,7 @@ void write_file(const std::vector<std::int32_t>& sa, const std::string& file_nam
         fail("ERROR: Unable to open text file " + file_name);
     }
 
-    bool ok = fchmod(fd, default_file_mode()) == 0;
-    ok = ok && write_records(sa, file);
+    bool ok = write_records(sa, file);
     ok = ok && std::fflush(file) == 0;
     ok = ok && fsync(fd) == 0;
     int error = ok ? 0 : errno;
