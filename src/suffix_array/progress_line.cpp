@@ -34,6 +34,7 @@ ProgressLine::~ProgressLine() {
 
 void ProgressLine::Tick() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    Draw();  // at once, so that even a stage shorter than one interval shows what it is
     while (!m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop; })) Draw();
 }
 
