@@ -15,8 +15,12 @@ constexpr std::uint32_t kMinChunk = 1u << 16;
 // Streams interleaved per chunk, and the fewest positions worth a stream of their own.
 constexpr std::uint32_t kStreams = 16;
 constexpr std::uint32_t kMinStream = 2048;
-// Intervals up to this many rows get the text behind every row fetched ahead.
-constexpr std::uint32_t kPrefetchRows = 8;
+// Intervals below this many rows are searched group by group rather than by bisection, and
+// the text behind up to kPrefetchGroups groups is fetched ahead.
+constexpr std::uint32_t kScanRows = 64;
+constexpr std::uint32_t kPrefetchGroups = 8;
+// Entries of 4 bytes in a 64-byte cache line.
+constexpr std::uint32_t kRowsPerLine = 16;
 // Non-overlapping mode keeps one byte per position of A for this many positions at a time.
 constexpr std::uint32_t kPieceBlock = 1u << 24;
 
@@ -105,23 +109,42 @@ CMatchIndex::Match CMatchIndex::Extend(const unsigned char* a, std::uint32_t n, 
             return {depth + Agree(a, n, p + depth, q + depth), q};
         }
         // Rows lo..hi all share depth characters, so they are sorted by the next one (a suffix
-        // that ends there first). Find the first row whose next character is not below c.
+        // that ends there first), in groups of equal next character that begin where the LCP
+        // equals depth. A short interval is walked group by group, reading B once per group;
+        // a long one is bisected.
         const unsigned c = a[p + depth];
         std::uint32_t first = lo;
-        std::uint32_t last = hi + 1;
-        while (first < last) {
-            const std::uint32_t mid = first + (last - first) / 2;
-            const std::uint32_t at = static_cast<std::uint32_t>(m_sa[mid]) + depth;
-            if (at == m_len || m_text[at] < c) {
-                first = mid + 1;
-            } else {
-                last = mid;
+        if (hi - lo < kScanRows) {
+            const std::uint32_t* lcp = m_lcp.Data();
+            for (;;) {
+                const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
+                if (at != m_len && m_text[at] >= c) break;
+                do ++first;
+                while (first <= hi && lcp[first] > depth);
+                if (first > hi) break;
             }
+            if (first > hi) break;
+            const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
+            if (m_text[at] != c) break;
+            std::uint32_t last = first;
+            while (last < hi && lcp[last + 1] > depth) ++last;
+            hi = last;
+        } else {
+            std::uint32_t last = hi + 1;
+            while (first < last) {
+                const std::uint32_t mid = first + (last - first) / 2;
+                const std::uint32_t at = static_cast<std::uint32_t>(m_sa[mid]) + depth;
+                if (at == m_len || m_text[at] < c) {
+                    first = mid + 1;
+                } else {
+                    last = mid;
+                }
+            }
+            if (first > hi) break;
+            const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
+            if (at == m_len || m_text[at] != c) break;
+            hi = std::min(hi, m_lcp.FirstBelow(first + 1, depth + 1) - 1);
         }
-        if (first > hi) break;
-        const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
-        if (at == m_len || m_text[at] != c) break;
-        hi = std::min(hi, m_lcp.FirstBelow(first + 1, depth + 1) - 1);
         lo = first;
         ++depth;
     }
@@ -191,8 +214,12 @@ void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t be
                                 continue;
                             }
                             st.lo = static_cast<std::uint32_t>(m_isa[where]);
-                            Prefetch(lcp + st.lo);
-                            Prefetch(m_sa + st.lo);
+                            // The rows around it, where the interval will most likely lie.
+                            for (std::uint32_t r = st.lo > kRowsPerLine ? st.lo - kRowsPerLine : 0;
+                                 r <= st.lo + kRowsPerLine && r < m_len; r += kRowsPerLine) {
+                                Prefetch(lcp + r);
+                                Prefetch(m_sa + r);
+                            }
                             st.phase = kWiden;
                             break;
                         }
@@ -216,9 +243,14 @@ void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t be
                     const std::uint32_t k = st.match.length;
                     st.lo = m_lcp.LastBelow(row, k);
                     st.hi = m_lcp.FirstBelow(row + 1, k) - 1;
-                    if (st.hi - st.lo < kPrefetchRows) {
-                        for (std::uint32_t x = st.lo; x <= st.hi; ++x)
+                    if (st.hi - st.lo < kScanRows) {
+                        // The characters that the group steps of Extend will read next.
+                        std::uint32_t x = st.lo;
+                        for (std::uint32_t g = 0; g < kPrefetchGroups && x <= st.hi; ++g) {
                             Prefetch(m_text + m_sa[x] + k);
+                            do ++x;
+                            while (x <= st.hi && lcp[x] > k);
+                        }
                     } else {
                         Prefetch(m_sa + st.lo + (st.hi - st.lo) / 2);
                     }
