@@ -40,6 +40,10 @@ TEST(DifferenceCover, Period512IsConstructed) {
                      140, 159, 178, 197, 216, 226, 236, 246, 256, 266, 267, 268, 269, 270}));
     EXPECT_EQ(dc.rank_below.size(), 512u);
     EXPECT_EQ(dc.pair_base.size(), 512u);
+    // The larger constructed covers pass their own check too.
+    for (unsigned log = 10; log <= 20; ++log) {
+        EXPECT_NO_THROW(difference_cover{log}) << "period_log " << log;
+    }
 }
 
 TEST(DifferenceCover, SmallestAndLargestStoredPeriods) {
