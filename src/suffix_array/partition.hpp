@@ -14,6 +14,11 @@
 
 #include "suffix_array/random_source.hpp"
 
+// Hint that the key of entry x will be read soon. Key objects whose keys live in large tables
+// overload this (found by argument-dependent lookup); others need nothing.
+template <class Key, class Value>
+inline void prefetch_key(const Key&, const Value&) {}
+
 // Maps a draw of random_draw() (0..32767) into [0, 1).
 constexpr double scale_to_one = 1.0 / 32768.0;
 
@@ -47,6 +52,51 @@ Iterator random_pivot(Iterator first, Iterator last, Compare less, Key key) {
     return iter_median3(i1, i2, i3, less, key);
 }
 
+namespace ternary_partition_detail {
+
+// The exchange loop of ternary_partition; with Prefetch, the keys 32 entries ahead of both
+// scans are prefetched.
+template <bool Prefetch, class Iterator, class Value, class Compare, class Key>
+void scan(Iterator first, Iterator last, Iterator& e1_out, Iterator& i_out, Iterator& j_out,
+          Iterator& e2_out, const Value v, Compare less, Key key) {
+    Iterator e1 = e1_out, i = i_out, j = j_out, e2 = e2_out;  // kept in registers
+    constexpr std::ptrdiff_t ahead = 32;
+    auto up = [&](Iterator& it) {
+        ++it;
+        if (Prefetch && last - it > ahead) prefetch_key(key, *(it + ahead));
+    };
+    auto down = [&](Iterator& it) {
+        --it;
+        if (Prefetch && it - first > ahead) prefetch_key(key, *(it - ahead));
+    };
+    for (;;) {
+        while (less(key(*i), v)) up(i);
+        while (!less(v, key(*i)) && i < j) {
+            std::iter_swap(e1, i);
+            ++e1;
+            up(i);
+            while (less(key(*i), v)) up(i);
+        }
+        while (less(v, key(*j))) down(j);
+        while (!less(key(*j), v) && i < j) {
+            std::iter_swap(j, e2);
+            down(j);
+            --e2;
+            while (less(v, key(*j))) down(j);
+        }
+        if (!(i < j)) break;
+        std::iter_swap(i, j);
+        up(i);
+        down(j);
+    }
+    e1_out = e1;
+    i_out = i;
+    j_out = j;
+    e2_out = e2;
+}
+
+}  // namespace ternary_partition_detail
+
 // Splits [first, last) (two or more entries) around the key of *pivot. Returns (lt, gt):
 // [first, lt) less, [lt, gt) equal (never empty), [gt, last) greater. The entries placed at both
 // ends before scanning stop the inner scans, so these carry no bounds tests.
@@ -68,25 +118,12 @@ std::pair<Iterator, Iterator> ternary_partition(Iterator first, Iterator last, I
         j = last - 1;
         e2 = last - 1;
     }
-    for (;;) {
-        while (less(key(*i), v)) ++i;
-        while (!less(v, key(*i)) && i < j) {
-            std::iter_swap(e1, i);
-            ++e1;
-            ++i;
-            while (less(key(*i), v)) ++i;
-        }
-        while (less(v, key(*j))) --j;
-        while (!less(key(*j), v) && i < j) {
-            std::iter_swap(j, e2);
-            --j;
-            --e2;
-            while (less(v, key(*j))) --j;
-        }
-        if (!(i < j)) break;
-        std::iter_swap(i, j);
-        ++i;
-        --j;
+    // Scattered keys of a large range miss the cache, and the scans alone overlap too few of
+    // those misses; in small ranges the prefetching costs more than it saves.
+    if (last - first > (std::ptrdiff_t{1} << 16)) {
+        ternary_partition_detail::scan<true>(first, last, e1, i, j, e2, v, less, key);
+    } else {
+        ternary_partition_detail::scan<false>(first, last, e1, i, j, e2, v, less, key);
     }
     const auto s = std::min(i - e1, e1 - first);
     std::swap_ranges(first, first + s, i - s);

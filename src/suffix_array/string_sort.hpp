@@ -26,6 +26,11 @@ struct char_access {
     TextIterator str;  // text advanced by the current depth
 };
 
+template <class TextIterator>
+inline void prefetch_key(const char_access<TextIterator>& key, std::int32_t x) {
+    __builtin_prefetch(&key.str[x]);
+}
+
 // Bytes ordered as unsigned 8-bit values, whatever the text's element type.
 struct unsigned_char_less {
     template <class Char>
