@@ -107,7 +107,9 @@ TEST(MakeSa, WritesLittleEndianRecords) {
         EXPECT_EQ(dir.read("seq.cln.array"), records(c.expected));
         EXPECT_EQ(dir.files(), std::vector<std::string>{"seq.cln.array"});
     }
-    ASSERT_EQ(records({5, 3}), std::string("\x05\0\0\0\x03\0\0\0", 8));
+    // The banana file, byte by byte.
+    EXPECT_EQ(records({5, 3, 1, 0, 4, 2}),
+              std::string("\x05\0\0\0\x03\0\0\0\x01\0\0\0\0\0\0\0\x04\0\0\0\x02\0\0\0", 24));
 }
 
 // Entries above 65535 use all four bytes of a record.
