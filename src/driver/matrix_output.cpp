@@ -2,6 +2,7 @@
 // row per sequence labelled with its base name cut to ten characters, as distance-matrix tree
 // tools read them).
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -53,8 +54,13 @@ int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
     }
     file.close();
 
-    // A matrix that did not reach the disk whole must not pass for a result.
+    // A matrix that did not reach the disk whole must not pass for a result. The truncated
+    // file is removed when it is a plain file of its own; a device, a pipe or a link given as
+    // the output name is left as it is.
     if (file.fail()) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fileName, ignored)))
+            std::filesystem::remove(fileName, ignored);
         std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
                   << std::endl;
         throw " problem writing output file";

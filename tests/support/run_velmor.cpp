@@ -1,10 +1,13 @@
 #include "run_velmor.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,62 @@ std::string slurp(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Starts program in dir with its streams captured in files under capture; when uid is not -1 the
+// child takes that user and group first. Returns the child's id.
+pid_t spawn(const TempDir& dir, const std::string& program, const std::vector<std::string>& argv,
+            const std::string& capture, uid_t uid, gid_t gid) {
+    const std::string out_path = capture + "/stdout";
+    const std::string err_path = capture + "/stderr";
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int in = open("/dev/null", O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+        if (uid != static_cast<uid_t>(-1) &&
+            (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+            _exit(125);
+        }
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (program.find('/') != std::string::npos) {
+            execv(program.c_str(), args.data());
+        } else {
+            execvp(program.c_str(), args.data());
+        }
+        _exit(127);
+    }
+    return child;
+}
+
+// The result of a reaped child whose streams were captured under capture, which is removed.
+RunResult collect(int wait_status, const std::string& capture) {
+    RunResult result;
+    if (WIFEXITED(wait_status)) {
+        result.status = WEXITSTATUS(wait_status);
+    } else if (WIFSIGNALED(wait_status)) {
+        result.signaled = true;
+        result.status = 128 + WTERMSIG(wait_status);
+    }
+    result.out = slurp(capture + "/stdout");
+    result.err = slurp(capture + "/stderr");
+    std::error_code ignored;
+    fs::remove_all(capture, ignored);
+    return result;
+}
+
+std::vector<std::string> velmor_argv(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"velmor"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return argv;
 }
 
 }  // namespace
@@ -125,6 +184,72 @@ RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> argv{"velmor"};
     argv.insert(argv.end(), args.begin(), args.end());
     return run_program_as(dir, velmor_binary(), argv);
+}
+
+RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
+                             const std::vector<std::string>& args) {
+    const std::string capture = make_temp_dir("capture");
+    const pid_t child = spawn(dir, velmor_binary(), velmor_argv(args), capture, uid, gid);
+    int wait_status = 0;
+    while (waitpid(child, &wait_status, 0) < 0) {
+    }
+    return collect(wait_status, capture);
+}
+
+RunningProgram::RunningProgram(const TempDir& dir, const std::string& program,
+                               const std::vector<std::string>& argv)
+    : m_capture(make_temp_dir("capture")) {
+    m_pid = spawn(dir, program, argv, m_capture, static_cast<uid_t>(-1), 0);
+}
+
+RunningProgram::RunningProgram(RunningProgram&& other) noexcept
+    : m_pid(other.m_pid),
+      m_reaped(other.m_reaped),
+      m_waitStatus(other.m_waitStatus),
+      m_capture(std::move(other.m_capture)) {
+    other.m_pid = -1;
+    other.m_capture.clear();
+}
+
+RunningProgram::~RunningProgram() {
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(m_pid, SIGKILL);
+        while (waitpid(m_pid, &m_waitStatus, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (!m_capture.empty()) {
+        std::error_code ignored;
+        fs::remove_all(m_capture, ignored);
+    }
+}
+
+bool RunningProgram::running() {
+    if (m_reaped) return false;
+    m_reaped = waitpid(m_pid, &m_waitStatus, WNOHANG) == m_pid;
+    return !m_reaped;
+}
+
+void RunningProgram::kill(int signal) {
+    if (running()) ::kill(m_pid, signal);
+}
+
+RunResult RunningProgram::wait() {
+    while (!m_reaped) {
+        const pid_t got = waitpid(m_pid, &m_waitStatus, 0);
+        if (got == m_pid) m_reaped = true;
+        if (got < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    }
+    RunResult result = collect(m_waitStatus, m_capture);
+    m_capture.clear();
+    return result;
+}
+
+RunningProgram start_velmor(const TempDir& dir, const std::vector<std::string>& args) {
+    return RunningProgram(dir, velmor_binary(), velmor_argv(args));
+}
+
+RunningProgram start_program(const TempDir& dir, const std::vector<std::string>& argv) {
+    return RunningProgram(dir, argv.at(0), argv);
 }
 
 }  // namespace velmor_test

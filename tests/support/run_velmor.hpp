@@ -3,6 +3,8 @@
 #ifndef VELMOR_TESTS_RUN_VELMOR_HPP
 #define VELMOR_TESTS_RUN_VELMOR_HPP
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -51,6 +53,41 @@ RunResult run_program(const TempDir& dir, const std::vector<std::string>& argv);
 // Same as run_program, but with an explicit argv[0] that may differ from the program run.
 RunResult run_program_as(const TempDir& dir, const std::string& program,
                          const std::vector<std::string>& argv);
+
+// Runs velmor like run_velmor, but as the given user and group (the child drops to them before
+// it starts the program), so that permission bits stop it even when the tests run as root.
+RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
+                             const std::vector<std::string>& args);
+
+// A program started without waiting for it, so that a test can stop it at any moment or run
+// several at once. A program still running when the object goes away is killed and reaped.
+class RunningProgram {
+public:
+    RunningProgram(const TempDir& dir, const std::string& program,
+                   const std::vector<std::string>& argv);
+    RunningProgram(RunningProgram&& other) noexcept;
+    RunningProgram& operator=(RunningProgram&&) = delete;
+    ~RunningProgram();
+
+    pid_t pid() const { return m_pid; }
+    // True until the program has ended (it is reaped on the first call that finds it ended).
+    bool running();
+    // Sends signal to the program if it is still running.
+    void kill(int signal);
+    // Waits for the end and returns what the program wrote and its status; call once.
+    RunResult wait();
+
+private:
+    pid_t m_pid = -1;
+    bool m_reaped = false;
+    int m_waitStatus = 0;
+    std::string m_capture;  // folder holding the captured streams
+};
+
+// Starts velmor (argv[0] "velmor") in dir, as run_velmor does, without waiting.
+RunningProgram start_velmor(const TempDir& dir, const std::vector<std::string>& args);
+// Starts any program (looked up on PATH unless it holds a "/") in dir without waiting.
+RunningProgram start_program(const TempDir& dir, const std::vector<std::string>& argv);
 
 }  // namespace velmor_test
 
