@@ -3,10 +3,10 @@
 // one random DNA pair per size and divergence.
 //
 // For each pair it reports the index setup time, the time per megabase of A of the bisection
-// (on a leading stretch of A's positions when the whole would take too long; skipped where even
-// that is hopeless), of the index on one thread and on every allowed CPU, in both modes, the
-// index's bytes per byte of B and the peak resident set. Each pair runs in a child process so
-// that its peak is its own (texts, suffix array, its construction and the index).
+// (on the leading positions of A that it measures in a few seconds; not at all on an identical
+// A, where each position would take seconds), of the index on one thread and on every allowed CPU,
+// in both modes, the index's bytes per byte of B and the peak resident set. Each pair runs in a
+// child process so that its peak is its own (texts, suffix array, its construction and the index).
 // usage: match_bench [SIZE...]   (sizes in bytes of B; default 100000 1000000 10000000)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,13 +69,17 @@ std::string Mutate(const std::string& s, double rate, std::mt19937_64& rng) {
     return out;
 }
 
-// The textbook matching: returns the sum of the match lengths at positions 0 .. count - 1.
+// The textbook matching over positions 0, 1, ... of A until the budget of seconds is spent or A
+// ends. Returns the sum of the match lengths and sets count to the positions measured.
 std::uint64_t BisectionTotal(const std::string& a, const std::string& b,
-                             const std::vector<std::int32_t>& sa, std::size_t count) {
+                             const std::vector<std::int32_t>& sa, double budget,
+                             std::size_t& count) {
     const std::int64_t n = static_cast<std::int64_t>(a.size());
     const std::int64_t m = static_cast<std::int64_t>(b.size());
     std::uint64_t total = 0;
-    for (std::int64_t p = 0; p < static_cast<std::int64_t>(count); ++p) {
+    const Clock::time_point start = Clock::now();
+    std::int64_t p = 0;
+    for (; p < n && ((p & 63) != 0 || SecondsSince(start) < budget); ++p) {
         std::int64_t lo = 0, hi = m - 1, k = 0;
         for (;;) {
             if (p + k == n || a[p + k] == '#') break;
@@ -108,6 +112,7 @@ std::uint64_t BisectionTotal(const std::string& a, const std::string& b,
         }
         total += static_cast<std::uint64_t>(k);
     }
+    count = static_cast<std::size_t>(p);
     return total;
 }
 
@@ -155,17 +160,19 @@ void RunPair(std::size_t size, const Divergence& div) {
     const double piecesAlls =
         BestSeconds([&] { piecesAll = index.NonOverlappingPieces(ua, n, cpus); });
 
-    // The bisection costs about k^2 log m per position for matches of length k: it runs on a
-    // leading stretch of A, sized so that it ends in seconds, and not at all on an identical A.
+    // Peak of the pair itself: texts, suffix array and its construction, index, matching.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+
+    // The bisection costs about k^2 log m per position for matches of length k: it runs on the
+    // leading positions of A for a few seconds, and not at all on an identical A, whose matches
+    // run to its end. The index must give the same total on those positions.
     std::size_t refPositions = 0;
     double refPerPos = 0;
     bool refAgrees = true;
     if (div.rate != 0) {
-        const double mean = static_cast<double>(total1) / n;
-        refPositions =
-            std::min<std::size_t>(n, static_cast<std::size_t>(4e8 / (mean * mean * 20 + 50)));
         const Clock::time_point t = Clock::now();
-        const std::uint64_t refTotal = BisectionTotal(a, b, sa, refPositions);
+        const std::uint64_t refTotal = BisectionTotal(a, b, sa, 3.0, refPositions);
         refPerPos = SecondsSince(t) / refPositions;
         const std::vector<std::uint32_t> lengths = index.MatchLengths(ua, n);
         std::uint64_t fastTotal = 0;
@@ -173,8 +180,6 @@ void RunPair(std::size_t size, const Divergence& div) {
         refAgrees = fastTotal == refTotal;
     }
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     const double msPerMbp = 1e9 / n;  // seconds for all of A -> milliseconds per megabase
     char ref[64] = "-";
     char speedup[32] = "-";

@@ -21,6 +21,9 @@ constexpr std::uint32_t kScanRows = 64;
 constexpr std::uint32_t kPrefetchGroups = 8;
 // Entries of 4 bytes in a 64-byte cache line.
 constexpr std::uint32_t kRowsPerLine = 16;
+// Runs of matching text longer than kShortRun bytes are compared kLongBlock bytes at a time.
+constexpr std::uint32_t kShortRun = 64;
+constexpr std::uint32_t kLongBlock = 512;
 // Non-overlapping mode keeps one byte per position of A for this many positions at a time.
 constexpr std::uint32_t kPieceBlock = 1u << 24;
 
@@ -30,6 +33,29 @@ inline void Prefetch(const void* address) {
 #else
     (void)address;
 #endif
+}
+
+// Length of the run x[from..] = y[from..] without "#" in x, up to x[to - 1].
+std::uint32_t AgreeWords(const unsigned char* x, const unsigned char* y, std::uint32_t from,
+                         std::uint32_t to) {
+    std::uint32_t t = from;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight bytes per step: the first differing byte, or the first "#" of x, ends the run.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; t + 8 <= to; t += 8) {
+        std::uint64_t u;
+        std::uint64_t v;
+        std::memcpy(&u, x + t, 8);
+        std::memcpy(&v, y + t, 8);
+        const std::uint64_t hash = u ^ (kOnes * kSeparator);
+        // The lowest flagged byte is exactly the first "#"; flags above it may be spurious.
+        const std::uint64_t stop = (u ^ v) | ((hash - kOnes) & ~hash & kHighs);
+        if (stop != 0) return t + static_cast<std::uint32_t>(__builtin_ctzll(stop)) / 8;
+    }
+#endif
+    while (t < to && x[t] == y[t] && x[t] != kSeparator) ++t;
+    return t;
 }
 
 std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m) {
@@ -49,7 +75,8 @@ CMatchIndex::CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int
       m_lcp(b, m, sa, m_isa.data()),
       m_near(m),
       m_minChunk(kMinChunk),
-      m_pieceBlock(kPieceBlock) {
+      m_pieceBlock(kPieceBlock),
+      m_minStream(kMinStream) {
     for (std::uint32_t j = 0; j < m; ++j) {
         const std::uint32_t r = static_cast<std::uint32_t>(m_isa[j]);
         const std::uint32_t below = r + 1 < m ? m_lcp.Lcp(r + 1) : 0;
@@ -64,7 +91,9 @@ CMatchIndex::CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int
     }
 }
 
-void CMatchIndex::SetSplit(std::uint32_t minChunk, std::uint32_t pieceBlock) {
+void CMatchIndex::SetSplit(std::uint32_t minChunk, std::uint32_t pieceBlock,
+                           std::uint32_t minStream) {
+    m_minStream = std::max<std::uint32_t>(1, minStream);
     m_minChunk = std::max<std::uint32_t>(1, minChunk);
     m_pieceBlock = std::max<std::uint32_t>(1, pieceBlock);
 }
@@ -79,24 +108,14 @@ std::uint32_t CMatchIndex::Agree(const unsigned char* a, std::uint32_t n, std::u
     const std::uint32_t limit = std::min(n - p, m_len - q);
     const unsigned char* x = a + p;
     const unsigned char* y = m_text + q;
-    std::uint32_t t = 0;
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Eight bytes per step: the first differing byte, or the first "#" of A, ends the run.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    for (; t + 8 <= limit; t += 8) {
-        std::uint64_t u;
-        std::uint64_t v;
-        std::memcpy(&u, x + t, 8);
-        std::memcpy(&v, y + t, 8);
-        const std::uint64_t hash = u ^ (kOnes * kSeparator);
-        // The lowest flagged byte is exactly the first "#"; flags above it may be spurious.
-        const std::uint64_t stop = (u ^ v) | ((hash - kOnes) & ~hash & kHighs);
-        if (stop != 0) return t + static_cast<std::uint32_t>(__builtin_ctzll(stop)) / 8;
-    }
-#endif
-    while (t < limit && x[t] == y[t] && x[t] != kSeparator) ++t;
-    return t;
+    // Most runs end within a few words; a run that gets past kShortRun goes on in whole blocks
+    // that agree and hold no "#", at the speed of the library's memcmp and memchr.
+    std::uint32_t t = AgreeWords(x, y, 0, std::min(limit, kShortRun));
+    if (t < std::min(limit, kShortRun)) return t;
+    while (t + kLongBlock <= limit && std::memcmp(x + t, y + t, kLongBlock) == 0 &&
+           std::memchr(x + t, kSeparator, kLongBlock) == nullptr)
+        t += kLongBlock;
+    return AgreeWords(x, y, t, limit);
 }
 
 CMatchIndex::Match CMatchIndex::Extend(const unsigned char* a, std::uint32_t n, std::uint32_t p,
@@ -158,6 +177,17 @@ CMatchIndex::Match CMatchIndex::Fresh(const unsigned char* a, std::uint32_t n,
     return Extend(a, n, p, m_first[c], m_first[c] + m_count[c] - 1, 1);
 }
 
+CMatchIndex::Match CMatchIndex::Follow(const unsigned char* a, std::uint32_t n, std::uint32_t p,
+                                       Match previous) const {
+    if (previous.length <= 1) return Fresh(a, n, p);
+    const std::uint32_t k = previous.length - 1;
+    const std::uint32_t where = previous.where + 1;
+    if (p + k == n || a[p + k] == kSeparator || (m_near[where] < k && m_near[where] != kNearCap))
+        return {k, where};
+    const std::uint32_t row = static_cast<std::uint32_t>(m_isa[where]);
+    return Extend(a, n, p, m_lcp.LastBelow(row, k), m_lcp.FirstBelow(row + 1, k) - 1, k);
+}
+
 template <class Sink>
 void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t begin,
                        std::uint32_t end, Sink&& sink) const {
@@ -173,14 +203,35 @@ void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t be
     };
     const std::uint32_t length = end - begin;
     const std::uint32_t count =
-        std::max<std::uint32_t>(1, std::min<std::uint32_t>(kStreams, length / kMinStream));
+        std::max<std::uint32_t>(1, std::min<std::uint32_t>(kStreams, length / m_minStream));
     Stream streams[kStreams];
+    Match reach{0, 0};  // the match, found at reachAt, that reaches furthest so far
+    std::uint32_t reachAt = 0;
     for (std::uint32_t s = 0; s < count; ++s) {
         const std::uint32_t from =
             begin + static_cast<std::uint32_t>(std::uint64_t{length} * s / count);
         const std::uint32_t to =
             begin + static_cast<std::uint32_t>(std::uint64_t{length} * (s + 1) / count);
         streams[s] = {from, to, {0, 0}, 0, 0, kNext};
+        if (from == to) continue;
+        // A stream's first match is found here, one after another, because a long match found
+        // for an earlier stream often covers this start: then the search goes on from what it
+        // covers instead of comparing the whole run again (identical texts would otherwise
+        // compare to the end of A once per stream).
+        Match first;
+        if (reachAt < from && reachAt + reach.length > from) {
+            const std::uint32_t skip = from - reachAt;
+            first = Follow(a, n, from, {reach.length - skip + 1, reach.where + skip - 1});
+        } else {
+            first = Fresh(a, n, from);
+        }
+        sink(from, first.length);
+        streams[s].p = from + 1;
+        streams[s].match = first;
+        if (from + first.length > reachAt + reach.length) {
+            reach = first;
+            reachAt = from;
+        }
     }
     const std::uint32_t* lcp = m_lcp.Data();
     std::uint32_t live = count;

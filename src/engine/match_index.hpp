@@ -47,9 +47,10 @@ class CMatchIndex {
     // Bytes held by the index (not counting the borrowed text and suffix array).
     std::uint64_t MemoryBytes() const;
 
-    // For tests: the smallest chunk of positions handed to one thread, and how many positions
-    // of A non-overlapping mode holds match lengths for at a time. Results never depend on them.
-    void SetSplit(std::uint32_t minChunk, std::uint32_t pieceBlock);
+    // For tests: the smallest chunk of positions handed to one thread, how many positions of A
+    // non-overlapping mode holds match lengths for at a time, and the smallest stretch of a
+    // chunk that runs as a stream of its own. Results never depend on them.
+    void SetSplit(std::uint32_t minChunk, std::uint32_t pieceBlock, std::uint32_t minStream);
 
   private:
     struct Match {
@@ -61,6 +62,9 @@ class CMatchIndex {
     template <class Sink>
     void Scan(const unsigned char* a, std::uint32_t n, std::uint32_t begin, std::uint32_t end,
               Sink&& sink) const;
+    // The match at p, given previous, the match at p - 1 (or any match of A[p - 1..] that
+    // cannot be extended by the next character of A at its occurrence in B).
+    Match Follow(const unsigned char* a, std::uint32_t n, std::uint32_t p, Match previous) const;
     // The match at p found from scratch.
     Match Fresh(const unsigned char* a, std::uint32_t n, std::uint32_t p) const;
     // Extends a match of depth characters at p whose occurrences are exactly rows lo..hi.
@@ -83,6 +87,7 @@ class CMatchIndex {
     std::uint32_t m_count[256];
     std::uint32_t m_minChunk;    // see SetSplit
     std::uint32_t m_pieceBlock;  // see SetSplit
+    std::uint32_t m_minStream;   // see SetSplit
 };
 
 #endif

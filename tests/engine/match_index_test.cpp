@@ -106,19 +106,25 @@ std::uint64_t Pieces(const std::vector<std::uint32_t>& lengths) {
 void ExpectIndexGives(const Bytes& a, const Bytes& b, const std::vector<std::uint32_t>& expected) {
     const std::vector<std::int32_t> sa = SortedSuffixes(b);
     CMatchIndex index(U(b), static_cast<std::uint32_t>(b.size()), sa.data());
-    ASSERT_EQ(index.MatchLengths(U(a), static_cast<std::uint32_t>(a.size())), expected);
     const std::uint64_t total = std::accumulate(expected.begin(), expected.end(), std::uint64_t{0});
     const std::uint64_t pieces = Pieces(expected);
     struct Split {
         unsigned threads;
-        std::uint32_t minChunk, pieceBlock;
+        std::uint32_t minChunk, pieceBlock, minStream;
     };
-    // Tiny chunks and blocks make every thread count cut A in many places.
-    for (const Split& s : {Split{1, 1u << 16, 1u << 24}, Split{0, 1u << 16, 1u << 24},
-                           Split{2, 5, 7}, Split{3, 1, 1}, Split{8, 37, 1000}}) {
+    // Tiny chunks, blocks and streams make every thread count cut A in many places.
+    const Split splits[] = {{1, 1u << 16, 1u << 24, 2048},
+                            {0, 1u << 16, 1u << 24, 2048},
+                            {1, 1u << 16, 1u << 24, 1},
+                            {2, 5, 7, 1},
+                            {3, 1, 1, 1},
+                            {8, 37, 1000, 3}};
+    for (const Split& s : splits) {
         SCOPED_TRACE("threads " + std::to_string(s.threads) + " chunk " +
-                     std::to_string(s.minChunk) + " block " + std::to_string(s.pieceBlock));
-        index.SetSplit(s.minChunk, s.pieceBlock);
+                     std::to_string(s.minChunk) + " block " + std::to_string(s.pieceBlock) +
+                     " stream " + std::to_string(s.minStream));
+        index.SetSplit(s.minChunk, s.pieceBlock, s.minStream);
+        ASSERT_EQ(index.MatchLengths(U(a), static_cast<std::uint32_t>(a.size())), expected);
         EXPECT_EQ(index.OverlappingTotal(U(a), static_cast<std::uint32_t>(a.size()), s.threads),
                   total);
         EXPECT_EQ(index.NonOverlappingPieces(U(a), static_cast<std::uint32_t>(a.size()), s.threads),
