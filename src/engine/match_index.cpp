@@ -134,19 +134,18 @@ CMatchIndex::Match CMatchIndex::Extend(const unsigned char* a, std::uint32_t n, 
         const unsigned c = a[p + depth];
         std::uint32_t first = lo;
         if (hi - lo < kScanRows) {
-            const std::uint32_t* lcp = m_lcp.Data();
             for (;;) {
                 const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
                 if (at != m_len && m_text[at] >= c) break;
                 do ++first;
-                while (first <= hi && lcp[first] > depth);
+                while (first <= hi && m_lcp.Above(first, depth));
                 if (first > hi) break;
             }
             if (first > hi) break;
             const std::uint32_t at = static_cast<std::uint32_t>(m_sa[first]) + depth;
             if (m_text[at] != c) break;
             std::uint32_t last = first;
-            while (last < hi && lcp[last + 1] > depth) ++last;
+            while (last < hi && m_lcp.Above(last + 1, depth)) ++last;
             hi = last;
         } else {
             std::uint32_t last = hi + 1;
@@ -233,7 +232,7 @@ void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t be
             reachAt = from;
         }
     }
-    const std::uint32_t* lcp = m_lcp.Data();
+    const std::uint8_t* lcp = m_lcp.Bytes();
     std::uint32_t live = count;
     while (live > 0) {
         for (std::uint32_t s = 0; s < count; ++s) {
@@ -300,7 +299,7 @@ void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t be
                         for (std::uint32_t g = 0; g < kPrefetchGroups && x <= st.hi; ++g) {
                             Prefetch(m_text + m_sa[x] + k);
                             do ++x;
-                            while (x <= st.hi && lcp[x] > k);
+                            while (x <= st.hi && m_lcp.Above(x, k));
                         }
                     } else {
                         Prefetch(m_sa + st.lo + (st.hi - st.lo) / 2);

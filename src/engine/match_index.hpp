@@ -11,9 +11,11 @@
 // - otherwise the LCP tree widens the search to the rows sharing that prefix, and the search
 //   narrows one character at a time until a single suffix is left, which is compared directly.
 //
-// Memory per B of m bytes: inverse suffix array 4m, LCP 4m plus its tree (about m/4), one byte
-// per position m: about 9.3 bytes per byte of B, besides the borrowed text and suffix array.
-// Matching itself allocates only per-call scratch (none for the overlapping total).
+// Memory per B of m bytes: inverse suffix array 4m, LCP about 1.07m (one byte per row, 8 more
+// bytes for each row whose LCP is 255 or more, a tree of 4 bytes per 64 rows), one byte per
+// position m: about 6.1 bytes per byte of B, besides the borrowed text and suffix array.
+// Matching allocates n bytes per 16 Mi positions of A in non-overlapping mode, n entries for
+// MatchLengths, and nothing else.
 #ifndef VELMOR_ENGINE_MATCH_INDEX_HPP
 #define VELMOR_ENGINE_MATCH_INDEX_HPP
 

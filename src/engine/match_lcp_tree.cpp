@@ -5,8 +5,8 @@
 #include <cstddef>
 
 CLcpTree::CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_t* sa,
-                   const std::int32_t* isa) {
-    std::vector<std::uint32_t> lcp(m, 0);
+                   const std::int32_t* isa)
+    : m_bytes(m, 0) {
     // Kasai: the common prefix with the row above shrinks by at most one from suffix i to i + 1.
     std::uint32_t h = 0;
     for (std::uint32_t i = 0; i < m; ++i) {
@@ -17,11 +17,34 @@ CLcpTree::CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_
         }
         const std::uint32_t k = static_cast<std::uint32_t>(sa[r - 1]);
         while (i + h < m && k + h < m && text[i + h] == text[k + h]) ++h;
-        lcp[r] = h;
+        if (h >= kWide) {
+            m_bytes[r] = kWide;
+            m_wide.emplace_back(r, h);
+        } else {
+            m_bytes[r] = static_cast<std::uint8_t>(h);
+        }
         if (h > 0) --h;
     }
-    m_levels.push_back(std::move(lcp));
-    while (m_levels.back().size() > kFanout) {
+    std::sort(m_wide.begin(), m_wide.end());
+
+    m_levels.resize(1);
+    if (m > kFanout) {
+        // The first tree level from the exact values, the side table read in row order.
+        std::vector<std::uint32_t> level((m + kFanout - 1) / kFanout, 0);
+        std::size_t w = 0;
+        for (std::size_t g = 0; g < level.size(); ++g) {
+            std::uint32_t low = ~0u;
+            const std::size_t to = std::min<std::size_t>(m, (g + 1) * kFanout);
+            for (std::size_t r = g * kFanout; r < to; ++r) {
+                std::uint32_t v = m_bytes[r];
+                if (v == kWide) v = m_wide[w++].second;
+                low = std::min(low, v);
+            }
+            level[g] = low;
+        }
+        m_levels.push_back(std::move(level));
+    }
+    while (m_levels.size() > 1 && m_levels.back().size() > kFanout) {
         const std::vector<std::uint32_t>& below = m_levels.back();
         std::vector<std::uint32_t> above((below.size() + kFanout - 1) / kFanout);
         for (std::size_t g = 0; g < above.size(); ++g) {
@@ -33,24 +56,30 @@ CLcpTree::CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_
     }
 }
 
+std::uint32_t CLcpTree::Wide(std::uint32_t r) const {
+    const auto at =
+        std::lower_bound(m_wide.begin(), m_wide.end(), std::make_pair(r, std::uint32_t{0}));
+    return at->second;
+}
+
 std::uint32_t CLcpTree::FirstBelow(std::uint32_t x, std::uint32_t d) const {
     std::size_t k = 0;
     std::size_t i = x;
     for (;;) {
-        const std::vector<std::uint32_t>& v = m_levels[k];
-        const std::size_t end = std::min(v.size(), (i / kFanout + 1) * kFanout);
+        const std::size_t size = LevelSize(k);
+        const std::size_t end = std::min(size, (i / kFanout + 1) * kFanout);
         for (; i < end; ++i) {
-            if (v[i] < d) {
+            if (BelowAt(k, i, d)) {
                 // Descend: the first entry below d inside this block's subtree.
                 while (k > 0) {
                     --k;
                     i *= kFanout;
-                    while (m_levels[k][i] >= d) ++i;
+                    while (!BelowAt(k, i, d)) ++i;
                 }
                 return static_cast<std::uint32_t>(i);
             }
         }
-        if (end == v.size()) return static_cast<std::uint32_t>(m_levels[0].size());
+        if (end == size) return static_cast<std::uint32_t>(m_bytes.size());
         i = end / kFanout;
         ++k;
     }
@@ -60,15 +89,14 @@ std::uint32_t CLcpTree::LastBelow(std::uint32_t x, std::uint32_t d) const {
     std::size_t k = 0;
     std::ptrdiff_t i = x;
     for (;;) {
-        const std::vector<std::uint32_t>& v = m_levels[k];
         const std::ptrdiff_t start = (i / kFanout) * kFanout;
         for (; i >= start; --i) {
-            if (v[i] < d) {
+            if (BelowAt(k, static_cast<std::size_t>(i), d)) {
                 while (k > 0) {
                     --k;
-                    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(m_levels[k].size()) - 1;
+                    const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(LevelSize(k)) - 1;
                     i = std::min(last, i * static_cast<std::ptrdiff_t>(kFanout) + kFanout - 1);
-                    while (m_levels[k][i] >= d) --i;
+                    while (!BelowAt(k, static_cast<std::size_t>(i), d)) --i;
                 }
                 return static_cast<std::uint32_t>(i);
             }
@@ -80,7 +108,7 @@ std::uint32_t CLcpTree::LastBelow(std::uint32_t x, std::uint32_t d) const {
 }
 
 std::uint64_t CLcpTree::MemoryBytes() const {
-    std::uint64_t bytes = 0;
+    std::uint64_t bytes = m_bytes.capacity() + m_wide.capacity() * sizeof(m_wide[0]);
     for (const std::vector<std::uint32_t>& v : m_levels) bytes += v.capacity() * sizeof(v[0]);
     return bytes;
 }

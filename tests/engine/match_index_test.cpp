@@ -294,13 +294,19 @@ TEST(MatchIndex, RandomPairsAgreeWithBothReferences) {
 }
 
 TEST(MatchIndex, LongRepeatsKeepThreadCountsAgreeing) {
-    // Matches longer than the one-byte caps of the index, in a B with long repeats.
+    // Copies of one stretch with different tails: common prefixes of 255 and more (beyond the
+    // one-byte entries of the index) of many different lengths, and matches longer still.
     const std::uint32_t seed = Seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomTexts r(seed);
     const Bytes unit = r.Text(300, "ACGT");
-    const Bytes b = unit + "#" + r.Mutate(unit, 0.002, "ACGT") + unit + r.Text(100, "ACGT") + unit;
-    const Bytes a = r.Mutate(b, 0.001, "ACGT");
+    std::vector<Bytes> tails;
+    for (int t = 0; t < 6; ++t) tails.push_back(r.Text(r.Below(80), "ACGT"));
+    Bytes b;
+    for (const Bytes& tail : tails) b += unit + tail + (r.Chance(0.5) ? "#" : "");
+    // Each copy in A runs into other text, so its matches end on a mismatch, not at "#".
+    const Bytes a = unit + tails[0] + r.Text(5, "ACGT") + unit + tails[4] + r.Text(5, "ACGT") +
+                    r.Mutate(unit + tails[3], 0.003, "ACGT") + unit;
     ExpectIndexGives(a, b, BisectionLengths(a, b, SortedSuffixes(b)));
 }
 
