@@ -4,10 +4,12 @@
 #include "engine/pw_distance_calculator.hpp"
 
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iostream>
 
 #include "engine/fasta_cleaner.hpp"
+#include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
 
 namespace {
@@ -81,6 +83,18 @@ std::unique_ptr<std::int32_t[]> ReadSuffixArray(const std::string& name, std::ui
     return entries;
 }
 
+// Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
+// hold something else (damaged on disk, or built for an older clean file of the same length);
+// matching over it would read outside B or measure wrong lengths.
+bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int32_t* sa) {
+    try {
+        check_suffix_array(text, text + m, sa, sa + m);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CPWDistanceCalculator::CPWDistanceCalculator(gengetopt_args_info& options) : m_options(options) {}
@@ -120,15 +134,22 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB);
 
-    // A file of the wrong size is left over from an interrupted write or an older clean file;
-    // it is rebuilt rather than read past its end or trusted.
-    if (FileSize(arrayB) != 4 * static_cast<std::int64_t>(lenB)) {
+    // A file of the wrong size is left over from an interrupted write or an older clean file,
+    // and one of the right size may not hold B's suffix array either; such files are rebuilt
+    // rather than read past their end or trusted.
+    auto build = [&]() {
         if (make_sa(lenB, textB.get(), cleanB.c_str()) != 0) {
             Fail("Encountring problem creating Suffix array for " + cleanB,
                  " problem creating new suffix array file");
         }
-    }
+    };
+    if (FileSize(arrayB) != 4 * static_cast<std::int64_t>(lenB)) build();
     std::unique_ptr<std::int32_t[]> suffixArray = ReadSuffixArray(arrayB, lenB);
+    if (!IsSuffixArrayOf(textB.get(), lenB, suffixArray.get())) {
+        suffixArray.reset();
+        build();
+        suffixArray = ReadSuffixArray(arrayB, lenB);
+    }
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);
