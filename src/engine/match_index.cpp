@@ -58,36 +58,48 @@ std::uint32_t AgreeWords(const unsigned char* x, const unsigned char* y, std::ui
     return t;
 }
 
-std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m) {
+// A thread count as the callers give it: 0 stands for every CPU the process may run on.
+unsigned Resolve(unsigned threads) { return threads != 0 ? threads : AllowedCpuCount(); }
+
+std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m, unsigned threads) {
     std::vector<std::int32_t> isa(m);
-    for (std::uint32_t r = 0; r < m; ++r)
-        isa[static_cast<std::uint32_t>(sa[r])] = static_cast<std::int32_t>(r);
+    ForEachChunk(0, m, threads, kMinChunk,
+                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                     for (std::uint32_t r = from; r < to; ++r)
+                         isa[static_cast<std::uint32_t>(sa[r])] = static_cast<std::int32_t>(r);
+                 });
     return isa;
 }
 
 }  // namespace
 
-CMatchIndex::CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int32_t* sa)
+CMatchIndex::CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int32_t* sa,
+                         unsigned threads)
     : m_text(b),
       m_len(m),
       m_sa(sa),
-      m_isa(Inverse(sa, m)),
-      m_lcp(b, m, sa, m_isa.data()),
+      m_isa(Inverse(sa, m, Resolve(threads))),
+      m_lcp(b, m, sa, m_isa.data(), Resolve(threads)),
       m_near(m),
       m_minChunk(kMinChunk),
       m_pieceBlock(kPieceBlock),
       m_minStream(kMinStream) {
-    for (std::uint32_t j = 0; j < m; ++j) {
-        const std::uint32_t r = static_cast<std::uint32_t>(m_isa[j]);
-        const std::uint32_t below = r + 1 < m ? m_lcp.Lcp(r + 1) : 0;
-        m_near[j] = static_cast<std::uint8_t>(
-            std::min<std::uint32_t>(kNearCap, std::max(m_lcp.Lcp(r), below)));
-    }
-    std::fill(std::begin(m_first), std::end(m_first), 0);
+    threads = Resolve(threads);
+    const std::uint8_t* lcp = m_lcp.Bytes();  // min(255, LCP), all that the cap needs
+    ForEachChunk(0, m, threads, kMinChunk,
+                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                     for (std::uint32_t j = from; j < to; ++j) {
+                         const std::uint32_t r = static_cast<std::uint32_t>(m_isa[j]);
+                         m_near[j] = std::max(lcp[r], r + 1 < m ? lcp[r + 1] : std::uint8_t{0});
+                     }
+                 });
+    // The suffixes starting with byte c are the occurrences of c, in byte order.
     std::fill(std::begin(m_count), std::end(m_count), 0);
-    for (std::uint32_t r = 0; r < m; ++r) {
-        const unsigned char c = b[sa[r]];
-        if (m_count[c]++ == 0) m_first[c] = r;
+    for (std::uint32_t j = 0; j < m; ++j) ++m_count[b[j]];
+    std::uint32_t row = 0;
+    for (unsigned c = 0; c < 256; ++c) {
+        m_first[c] = row;
+        row += m_count[c];
     }
 }
 
@@ -331,7 +343,7 @@ std::vector<std::uint32_t> CMatchIndex::MatchLengths(const unsigned char* a,
 
 std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_t n,
                                             unsigned threads) const {
-    if (threads == 0) threads = AllowedCpuCount();
+    threads = Resolve(threads);
     std::vector<std::uint64_t> sums(ChunkCount(0, n, threads, m_minChunk), 0);
     ForEachChunk(0, n, threads, m_minChunk,
                  [&](std::uint32_t begin, std::uint32_t end, std::uint32_t chunk) {
@@ -346,7 +358,7 @@ std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_
 
 std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uint32_t n,
                                                 unsigned threads) const {
-    if (threads == 0) threads = AllowedCpuCount();
+    threads = Resolve(threads);
     // The match lengths of a block of A, capped at one byte, are found in parallel; the greedy
     // walk over them is cheap and runs alone. A capped length is looked up again exactly.
     std::vector<std::uint8_t> capped(std::min(n, m_pieceBlock));

@@ -28,8 +28,10 @@ class CMatchIndex {
   public:
     // b[0..m-1] is text B, any byte values; sa[0..m-1] its suffix array (suffixes ordered as
     // unsigned bytes, a proper prefix first). Both are borrowed: they must stay unchanged and
-    // outlive the index. m may be 0 (then every match is empty).
-    CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int32_t* sa);
+    // outlive the index. m may be 0 (then every match is empty). The construction runs on
+    // `threads` threads, 0 meaning every CPU the process may run on.
+    CMatchIndex(const unsigned char* b, std::uint32_t m, const std::int32_t* sa,
+                unsigned threads = 0);
     CMatchIndex(const CMatchIndex&) = delete;
     CMatchIndex& operator=(const CMatchIndex&) = delete;
 

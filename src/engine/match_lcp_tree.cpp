@@ -4,27 +4,44 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/match_threads.hpp"
+
+namespace {
+
+// Chunks of the construction smaller than this are not worth a thread.
+constexpr std::uint32_t kMinChunk = 1u << 16;
+
+}  // namespace
+
 CLcpTree::CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_t* sa,
-                   const std::int32_t* isa)
+                   const std::int32_t* isa, unsigned threads)
     : m_bytes(m, 0) {
     // Kasai: the common prefix with the row above shrinks by at most one from suffix i to i + 1.
-    std::uint32_t h = 0;
-    for (std::uint32_t i = 0; i < m; ++i) {
-        const std::uint32_t r = static_cast<std::uint32_t>(isa[i]);
-        if (r == 0) {
-            h = 0;
-            continue;
-        }
-        const std::uint32_t k = static_cast<std::uint32_t>(sa[r - 1]);
-        while (i + h < m && k + h < m && text[i + h] == text[k + h]) ++h;
-        if (h >= kWide) {
-            m_bytes[r] = kWide;
-            m_wide.emplace_back(r, h);
-        } else {
-            m_bytes[r] = static_cast<std::uint8_t>(h);
-        }
-        if (h > 0) --h;
-    }
+    // Each chunk of text positions starts from 0, so chunks run in parallel (each row is written
+    // by the one position whose row it is).
+    std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> wide(
+        ChunkCount(0, m, threads, kMinChunk));
+    ForEachChunk(0, m, threads, kMinChunk,
+                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t chunk) {
+                     std::uint32_t h = 0;
+                     for (std::uint32_t i = from; i < to; ++i) {
+                         const std::uint32_t r = static_cast<std::uint32_t>(isa[i]);
+                         if (r == 0) {
+                             h = 0;
+                             continue;
+                         }
+                         const std::uint32_t k = static_cast<std::uint32_t>(sa[r - 1]);
+                         while (i + h < m && k + h < m && text[i + h] == text[k + h]) ++h;
+                         if (h >= kWide) {
+                             m_bytes[r] = kWide;
+                             wide[chunk].emplace_back(r, h);
+                         } else {
+                             m_bytes[r] = static_cast<std::uint8_t>(h);
+                         }
+                         if (h > 0) --h;
+                     }
+                 });
+    for (const auto& part : wide) m_wide.insert(m_wide.end(), part.begin(), part.end());
     std::sort(m_wide.begin(), m_wide.end());
 
     m_levels.resize(1);

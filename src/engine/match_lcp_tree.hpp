@@ -20,9 +20,9 @@
 class CLcpTree {
   public:
     // text[0..m-1], sa[0..m-1] its suffix array, isa[0..m-1] the inverse (isa[sa[r]] = r).
-    // All three are only read during construction.
+    // All three are only read during construction, which runs on up to `threads` threads.
     CLcpTree(const unsigned char* text, std::uint32_t m, const std::int32_t* sa,
-             const std::int32_t* isa);
+             const std::int32_t* isa, unsigned threads);
 
     // lcp(r): length of the common prefix of the suffixes at rows r - 1 and r; 0 for r = 0.
     // r < m.

@@ -310,4 +310,23 @@ TEST(MatchIndex, LongRepeatsKeepThreadCountsAgreeing) {
     ExpectIndexGives(a, b, BisectionLengths(a, b, SortedSuffixes(b)));
 }
 
+TEST(MatchIndex, BuiltOnSeveralThreadsGivesTheSameMatches) {
+    // Large enough for the construction and the matching to be cut into chunks.
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomTexts r(seed);
+    const Bytes b = r.Records(140000, "ACGT");
+    const Bytes a = r.Mutate(b, 0.05, "ACGT");
+    const std::vector<std::int32_t> sa = SortedSuffixes(b);
+    const auto m = static_cast<std::uint32_t>(b.size());
+    const auto n = static_cast<std::uint32_t>(a.size());
+    const CMatchIndex one(U(b), m, sa.data(), 1);
+    const CMatchIndex many(U(b), m, sa.data(), 5);
+    const std::vector<std::uint32_t> lengths = one.MatchLengths(U(a), n);
+    EXPECT_EQ(many.MatchLengths(U(a), n), lengths);
+    const std::uint64_t total = std::accumulate(lengths.begin(), lengths.end(), std::uint64_t{0});
+    EXPECT_EQ(many.OverlappingTotal(U(a), n, 5), total);
+    EXPECT_EQ(many.NonOverlappingPieces(U(a), n, 5), Pieces(lengths));
+}
+
 }  // namespace
