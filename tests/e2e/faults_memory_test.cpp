@@ -29,6 +29,8 @@ RunResult RunLimited(const TempDir& dir, long limitKb, const std::string& args) 
 
 TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
     TempDir dir;
+    if (RunLimited(dir, 65536, "--version").status != 0)
+        GTEST_SKIP() << "the binary does not start under an address-space limit of 64 MB";
     dir.write("a.fa", faults_test::RandomDnaFasta("a", kBases, 61));
     dir.write("b.fa", faults_test::RandomDnaFasta("b", kBases, 62));
     dir.write("list", "a.fa b.fa\n");
@@ -39,8 +41,6 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
 
     // The smallest limit under which the program starts at all; sanitizer builds reserve far
     // more address space than any limit worth trying.
-    if (RunLimited(dir, 65536, "--version").status != 0)
-        GTEST_SKIP() << "the binary does not start under an address-space limit of 64 MB";
     long floorKb = 2048;
     while (RunLimited(dir, floorKb, "--version").status != 0) floorKb += kStepKb;
 
