@@ -148,8 +148,12 @@ void RunPair(std::size_t size, const Divergence& div) {
     std::vector<std::int32_t> sa(m);
     construct_suffix_array(b.begin(), b.end(), sa.begin(), sa.end());
 
-    const Clock::time_point setupStart = Clock::now();
-    CMatchIndex index(ub, m, sa.data());
+    // Setup on one thread, then the index used below, built on every allowed CPU.
+    Clock::time_point setupStart = Clock::now();
+    { const CMatchIndex single(ub, m, sa.data(), 1); }
+    const double setup1 = SecondsSince(setupStart);
+    setupStart = Clock::now();
+    const CMatchIndex index(ub, m, sa.data());
     const double setup = SecondsSince(setupStart);
 
     std::uint64_t total1 = 0, totalAll = 0, pieces1 = 0, piecesAll = 0;
@@ -188,9 +192,10 @@ void RunPair(std::size_t size, const Divergence& div) {
         std::snprintf(speedup, sizeof speedup, "%.0f", refPerPos * n / fast1);
     }
     std::printf(
-        "| %9zu | %-9s | %7.3f | %-20s | %8.1f | %8.1f | %7s | %8.1f | %8.1f | %5.2f | %6.1f | "
+        "| %9zu | %-9s | %5.3f | %5.3f | %-20s | %8.1f | %8.1f | %7s | %8.1f | %8.1f | %5.2f | "
+        "%6.1f | "
         "%8.2f | %s |\n",
-        size, div.name, setup, ref, fast1 * msPerMbp, fastAll * msPerMbp, speedup,
+        size, div.name, setup1, setup, ref, fast1 * msPerMbp, fastAll * msPerMbp, speedup,
         pieces1s * msPerMbp, piecesAlls * msPerMbp, static_cast<double>(index.MemoryBytes()) / m,
         usage.ru_maxrss / 1024.0, static_cast<double>(total1) / n,
         refAgrees && total1 == totalAll && pieces1 == piecesAll ? "yes" : "NO");
@@ -208,12 +213,15 @@ int main(int argc, char** argv) {
 
     std::printf(
         "CPUs allowed: %u. Times in ms per megabase of A (= ns per position); ref: the\n"
-        "bisection, on the leading positions shown; speedup: ref / index on one thread.\n\n",
+        "bisection, on the leading positions shown; speedup: ref / index on one thread;\n"
+        "nonov: non-overlapping pieces; B/byte: index bytes per byte of B; peak: resident\n"
+        "set of the pair's process before the bisection runs.\n\n",
         AllowedCpuCount());
     std::printf(
-        "| size B    | diverg.   | setup s | ref ms/Mbp           | fast 1t  | fast all | speedup "
+        "| size B    | diverg.   | setup s 1t | setup s all | ref ms/Mbp           | fast 1t  | "
+        "fast all | speedup "
         "| nonov 1t | nonov all | B/byte | peak MiB | mean len | agree |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     for (std::size_t size : sizes) {
         for (const Divergence& div : divergences) {

@@ -24,8 +24,10 @@ constexpr std::uint32_t kRowsPerLine = 16;
 // Runs of matching text longer than kShortRun bytes are compared kLongBlock bytes at a time.
 constexpr std::uint32_t kShortRun = 64;
 constexpr std::uint32_t kLongBlock = 512;
-// Non-overlapping mode keeps one byte per position of A for this many positions at a time.
-constexpr std::uint32_t kPieceBlock = 1u << 24;
+// Non-overlapping mode keeps a length of 16 bits per position of A (8 MiB) for this many
+// positions at a time, and finds longer matches again when it needs them.
+constexpr std::uint32_t kPieceBlock = 1u << 22;
+constexpr std::uint32_t kPieceCap = 0xffff;
 
 inline void Prefetch(const void* address) {
 #if defined(__GNUC__)
@@ -359,9 +361,9 @@ std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_
 std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uint32_t n,
                                                 unsigned threads) const {
     threads = Resolve(threads);
-    // The match lengths of a block of A, capped at one byte, are found in parallel; the greedy
+    // The match lengths of a block of A, capped at 16 bits, are found in parallel; the greedy
     // walk over them is cheap and runs alone. A capped length is looked up again exactly.
-    std::vector<std::uint8_t> capped(std::min(n, m_pieceBlock));
+    std::vector<std::uint16_t> capped(std::min(n, m_pieceBlock));
     std::uint64_t pieces = 0;
     std::uint32_t p = 0;
     for (std::uint32_t blockBegin = 0; blockBegin < n;
@@ -374,12 +376,12 @@ std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uin
                      [&](std::uint32_t begin, std::uint32_t end, std::uint32_t) {
                          Scan(a, n, begin, end, [&](std::uint32_t q, std::uint32_t k) {
                              capped[q - blockBegin] =
-                                 static_cast<std::uint8_t>(std::min<std::uint32_t>(k, kNearCap));
+                                 static_cast<std::uint16_t>(std::min<std::uint32_t>(k, kPieceCap));
                          });
                      });
         while (p < blockEnd) {
             std::uint32_t k = capped[p - blockBegin];
-            if (k == kNearCap) k = Fresh(a, n, p).length;
+            if (k == kPieceCap) k = Fresh(a, n, p).length;
             ++pieces;
             p += k > 0 ? k : 1;
         }

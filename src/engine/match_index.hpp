@@ -14,8 +14,8 @@
 // Memory per B of m bytes: inverse suffix array 4m, LCP about 1.07m (one byte per row, 8 more
 // bytes for each row whose LCP is 255 or more, a tree of 4 bytes per 64 rows), one byte per
 // position m: about 6.1 bytes per byte of B, besides the borrowed text and suffix array.
-// Matching allocates n bytes per 16 Mi positions of A in non-overlapping mode, n entries for
-// MatchLengths, and nothing else.
+// Matching allocates 2 bytes per position of A, at most 8 MiB, in non-overlapping mode, n
+// entries for MatchLengths, and nothing else.
 #ifndef VELMOR_ENGINE_MATCH_INDEX_HPP
 #define VELMOR_ENGINE_MATCH_INDEX_HPP
 

@@ -329,4 +329,16 @@ TEST(MatchIndex, BuiltOnSeveralThreadsGivesTheSameMatches) {
     EXPECT_EQ(many.NonOverlappingPieces(U(a), n, 5), Pieces(lengths));
 }
 
+TEST(MatchIndex, IdenticalLongTextsOverflowNoCounter) {
+    // One match of 100000 characters and a total above 2^32.
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    RandomTexts r(seed);
+    const Bytes b = r.Text(100000, "ACGT");
+    const std::vector<std::int32_t> sa = SortedSuffixes(b);
+    const CMatchIndex index(U(b), 100000, sa.data());
+    EXPECT_EQ(index.OverlappingTotal(U(b), 100000), std::uint64_t{100000} * 100001 / 2);
+    EXPECT_EQ(index.NonOverlappingPieces(U(b), 100000), 2u);  // all of A, then the end
+}
+
 }  // namespace
