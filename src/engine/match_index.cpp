@@ -205,8 +205,9 @@ template <class Sink>
 void CMatchIndex::Scan(const unsigned char* a, std::uint32_t n, std::uint32_t begin,
                        std::uint32_t end, Sink&& sink) const {
     // Each search waits on memory far more than it computes. So the range runs as several
-    // streams, each starting afresh, advanced in turn: a stream asks for the memory its next step
-    // needs and yields, and by its next turn the data has arrived.
+    // streams, each over its own stretch, advanced in turn: a stream asks for the memory its
+    // next step needs and yields, and by its next turn the data has arrived. Every match found
+    // is exact, so the split changes nothing in the results.
     enum Phase { kNext, kWiden, kExtend, kDone };
     struct Stream {
         std::uint32_t p, end;  // next position, end of the stream's stretch
