@@ -20,13 +20,17 @@ int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
     const std::string prefix = options.path_arg != nullptr ? options.path_arg : "";
     const std::string name = prefix + (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
 
-    std::ifstream argFile(name);
-    if (!argFile.is_open()) {
+    auto fail = [&]() {
         std::cout << "CMatrixGenerator: Encountring problem opening argument file: " << name << "."
                   << std::endl;
         throw " problem openning argument file";
-    }
+    };
+    std::ifstream argFile(name);
+    if (!argFile.is_open()) fail();
     const std::vector<std::string> names = ReadSequenceNames(argFile, prefix);
+    // A name that opens but cannot be read (a folder, a read error) is no argument file either;
+    // taking it for an empty list would report a failed run as a run over no sequences.
+    if (argFile.bad()) fail();
     m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
     m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
     return 0;

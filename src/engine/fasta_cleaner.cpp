@@ -40,11 +40,14 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
 
 void CFastaCleaner::operator()(const std::string& fastaFile) {
     const std::string cleanFile = fastaFile + ".cln";
-    if (OpensForUpdate(m_out, cleanFile)) return;
+    // No file has a name with a NUL byte in it (one read from a binary argument file); the
+    // system would cut such a name short at the NUL and open some other file.
+    const bool nameless = fastaFile.find('\0') != std::string::npos;
+    if (!nameless && OpensForUpdate(m_out, cleanFile)) return;
 
     m_in.clear();
     m_out.clear();
-    m_in.open(fastaFile, std::ios::in | std::ios::binary);
+    if (!nameless) m_in.open(fastaFile, std::ios::in | std::ios::binary);
     if (!m_in.is_open()) {
         std::cerr << "CFastaCleaner: Error opening fasta file"
                   << "Filename: " << fastaFile << std::endl;

@@ -35,7 +35,9 @@ std::uint64_t StreamSize(std::ifstream& stream) {
 
 // Reads a clean file whole into a new array; length receives its size.
 std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length) {
-    std::ifstream in(name, std::ios::in | std::ios::binary);
+    // A name holding a NUL byte would be cut short at it and open another file.
+    std::ifstream in;
+    if (name.find('\0') == std::string::npos) in.open(name, std::ios::in | std::ios::binary);
     if (!in.is_open()) Fail("Problem opening clean file " + name, " problem opening clean file");
     const std::uint64_t size = StreamSize(in);
     if (!in || size >= kTextLimit) {

@@ -1,6 +1,6 @@
 // Inputs a user may hand over by mistake (unreadable, empty, binary or huge-lined FASTA files,
-// a folder, odd argument files, missing entries): each run ends with its exact console text and
-// status, and a failed run writes no matrix file.
+// a folder, odd or binary argument files, missing entries): each run ends with its exact console
+// text and status, and a failed run writes no matrix file.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -80,6 +80,7 @@ struct Case {
     std::string out = "";
     std::string err = "";
     int status = 0;
+    std::vector<std::string> args = {"-a", "list"};
 };
 
 const char kPartner[] = ">p\nAC\n";  // clean text #AC#, short so that expected matrices are quick
@@ -89,6 +90,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
     const std::string longHeader = RandomBases(1 << 20, 42);  // letters, so none may leak through
     const std::string longLine = RandomBases(1 << 20, 43);
     const std::string cleaned = "CFastaCleaner: Cleaning file p.fa...Done.\n";
+    // A name read from a binary argument file; cut at its NUL it would name a.fa.
+    const std::string nul = std::string("a.fa") + '\0' + "junk";
     const Case cases[] = {
         {"unreadable FASTA file",
          {{"p.fa", kPartner}, {"u.fa", ">u\nACGT\n"}},
@@ -160,6 +163,39 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
          "",
          {},
          {}},
+        {"argument file that is a folder",
+         {},
+         "",
+         "",
+         "lists",
+         {},
+         {},
+         "CMatrixGenerator: Encountring problem opening argument file: lists.\n",
+         "",
+         2,
+         {"-a", "lists"}},
+        {"argument file with a NUL byte inside a name",
+         {{"a.fa", ">a\nACGT\n"}, {"p.fa", kPartner}},
+         nul + " p.fa\n",
+         "",
+         "",
+         {},
+         {},
+         Same(nul) + Reading(nul, "p.fa") + "cleaning fasta.",
+         "CFastaCleaner: Error opening fasta fileFilename: " + nul + "\n",
+         2},
+        {"argument file with a NUL byte inside a name, cleaning overridden",
+         {{"a.fa", ">a\nACGT\n"}, {"p.fa", kPartner}},
+         nul + " p.fa\n",
+         "",
+         "",
+         {},
+         {},
+         Same(nul) + Reading(nul, "p.fa") + "clean overidden.CPWDistanceCalculator: " +
+             "Problem opening clean file " + nul + ".cln\n",
+         "",
+         2,
+         {"-a", "list", "-C"}},
         {"argument file naming a file that does not exist",
          {{"p.fa", kPartner}},
          "p.fa missing.fa\n",
@@ -184,17 +220,16 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
         if (!c.unreadable.empty()) {
             std::filesystem::permissions(dir.file(c.unreadable), std::filesystem::perms::none);
             if (geteuid() != 0) {
-                run = velmor_test::run_velmor(dir, {"-a", "list"});
+                run = velmor_test::run_velmor(dir, c.args);
             } else if (nobody != nullptr) {
                 std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-                run = velmor_test::run_velmor_as_user(dir, nobody->pw_uid, nobody->pw_gid,
-                                                      {"-a", "list"});
+                run = velmor_test::run_velmor_as_user(dir, nobody->pw_uid, nobody->pw_gid, c.args);
             } else {
                 std::cout << "[ skipped ] " << c.what << ": running as root without user nobody\n";
                 continue;
             }
         } else {
-            run = velmor_test::run_velmor(dir, {"-a", "list"});
+            run = velmor_test::run_velmor(dir, c.args);
         }
 
         const bool succeeds = c.out.empty();

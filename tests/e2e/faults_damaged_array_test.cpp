@@ -44,8 +44,7 @@ TEST(FaultsDamagedArray, SuffixArrayFileOfTheRightSizeButWrongEntriesIsRebuilt) 
     };
 
     const std::vector<std::string> names = {"a.fa", "b.fa"};
-    const std::string listings =
-        engine_e2e::WholeSequenceListings(names, {kTextA, kTextB}, false);
+    const std::string listings = engine_e2e::WholeSequenceListings(names, {kTextA, kTextB}, false);
     const std::string rebuilt =
         "Reading files: a.fa (seq A) and a.fa (seq B).\nSame files...\n"
         "Reading files: a.fa (seq A) and b.fa (seq B).\n"

@@ -29,6 +29,7 @@ RunResult RunLimited(const TempDir& dir, long limitKb, const std::string& args) 
 
 TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
     TempDir dir;
+    // Sanitizer builds reserve far more address space than any limit worth trying.
     if (RunLimited(dir, 65536, "--version").status != 0)
         GTEST_SKIP() << "the binary does not start under an address-space limit of 64 MB";
     dir.write("a.fa", faults_test::RandomDnaFasta("a", kBases, 61));
@@ -39,8 +40,7 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
     const auto expectedFiles = Contents(dir);
     const std::set<std::string> inputs = {"a.fa", "b.fa", "list"};
 
-    // The smallest limit under which the program starts at all; sanitizer builds reserve far
-    // more address space than any limit worth trying.
+    // The smallest limit under which the program starts at all.
     long floorKb = 2048;
     while (RunLimited(dir, floorKb, "--version").status != 0) floorKb += kStepKb;
 
