@@ -1,6 +1,7 @@
-// A full disk while a run writes its clean file, its suffix array file or a matrix file: the run
-// must say which file failed and end with a non-zero status, leave nothing half-written under a
-// final name, and a later run with room must give the results of an undisturbed run.
+// A full disk (no room, or no inode left) while a run writes its clean file, its suffix array
+// file or a matrix file: the run must say which file failed and end with a non-zero status, leave
+// nothing half-written under a final name, and a later run with room must give the results of an
+// undisturbed run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -40,8 +41,9 @@ public:
 
     bool mounted() const { return m_mounted; }
     const std::string& error() const { return m_error; }
-    bool resize(const std::string& size) {
-        return mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT, ("size=" + size).c_str()) == 0;
+    // Remounts with new limits, such as "size=64k" or "nr_inodes=4".
+    bool limit(const std::string& options) {
+        return mount("tmpfs", m_where.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
     }
     // Writes a file that takes all the room left.
     void fill() const {
@@ -64,7 +66,8 @@ std::string Reading(const char* a, const char* b) {
 
 struct Case {
     const char* what;
-    const char* size;  // of the disk while the run fails; "full" fills it after a first run
+    bool afterFirstRun;  // the limit is set once a first run has made every derived file
+    const char* limit;   // tmpfs limits while the run fails, or "fill" to take all the room
     std::vector<std::string> args;
     std::string out;
     std::string err;
@@ -98,21 +101,36 @@ TEST(FaultsFullDisk, FileThatDoesNotFitIsReportedAndLeavesNoBrokenFile) {
                                Reading("y.fa", "x.fa") + "cleaning fasta.Done reading. \n" +
                                Reading("y.fa", "y.fa") + "Same files...\n" + Listings(clean.out);
     const Case cases[] = {
-        {"clean file", "64k", base, same + cleaning + "CFastaCleaner: Cleaning file disk/x.fa...\n",
+        {"clean file", false, "size=64k", base,
+         same + cleaning + "CFastaCleaner: Cleaning file disk/x.fa...\n",
          "CFastaCleaner: Error writing clean file\nFilename: disk/x.fa.cln...\n", 2, false},
-        {"suffix array file", "300k", base,
+        {"suffix array file", false, "size=300k", base,
          same + cleaning +
              "CFastaCleaner: Cleaning file disk/x.fa...Done.\n"
              "CFastaCleaner: Cleaning file disk/y.fa...Done.\n"
              "Constructing suffix array...Writing to file...ERROR: Unable to write suffix array "
              "file disk/y.fa.cln.array: No space left on device\n",
          "", 1, false},
-        {"distance matrix file", "full", with({"-o", "disk/out.dist"}),
+        {"distance matrix file", true, "fill", with({"-o", "disk/out.dist"}),
          reused + "CMatrixGenerator: Encountring problem writing output file: disk/out.dist.\n", "",
          2, false},
-        {"ACS length file", "full", with({"-o", "out.dist", "-A", "disk/out.acs"}),
+        {"ACS length file", true, "fill", with({"-o", "out.dist", "-A", "disk/out.acs"}),
          reused + "CMatrixGenerator: Encountring problem writing output file: disk/out.acs.\n", "",
          2, true},
+        // No file can be created at all: the disk has no inode left (the folder, the two links
+        // and the list take four).
+        {"clean file, no inode", false, "nr_inodes=4", base, same + cleaning,
+         "CFastaCleaner: Error opening clean file\nFilename: disk/x.fa.cln...\n", 2, false},
+        {"suffix array file, no inode", false, "nr_inodes=6", base,
+         same + cleaning +
+             "CFastaCleaner: Cleaning file disk/x.fa...Done.\n"
+             "CFastaCleaner: Cleaning file disk/y.fa...Done.\n"
+             "Constructing suffix array...Writing to file...ERROR: Unable to open text file "
+             "disk/y.fa.cln.array\n",
+         "", 1, false},
+        {"distance matrix file, no inode", true, "nr_inodes=8", with({"-o", "disk/out.dist"}),
+         reused + "CMatrixGenerator: Encountring problem opening output file: disk/out.dist.\n", "",
+         2, false},
     };
 
     for (const Case& c : cases) {
@@ -127,13 +145,14 @@ TEST(FaultsFullDisk, FileThatDoesNotFitIsReportedAndLeavesNoBrokenFile) {
         std::filesystem::create_symlink("../y.fa", dir.file("disk/y.fa"));
         dir.write("disk/list", "x.fa y.fa\n");
 
-        const bool full = std::string(c.size) == "full";
-        if (full) {
+        if (c.afterFirstRun) {
             ASSERT_EQ(run_velmor(dir, base).status, 0);
             dir.remove("out.dist");
+        }
+        if (std::string(c.limit) == "fill") {
             disk.fill();
         } else {
-            ASSERT_TRUE(disk.resize(c.size));
+            ASSERT_TRUE(disk.limit(c.limit));
         }
         const auto run = run_velmor(dir, c.args);
         EXPECT_EQ(run.out, c.out);
@@ -153,7 +172,7 @@ TEST(FaultsFullDisk, FileThatDoesNotFitIsReportedAndLeavesNoBrokenFile) {
 
         // With room again the run completes as if nothing had happened.
         dir.remove("disk/filler");
-        ASSERT_TRUE(disk.resize("8m"));
+        ASSERT_TRUE(disk.limit("size=8m,nr_inodes=1000"));
         const auto again = run_velmor(dir, c.args);
         EXPECT_EQ(again.status, 0) << again.out;
         EXPECT_EQ(Listings(again.out), Listings(clean.out));
