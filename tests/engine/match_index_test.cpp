@@ -4,6 +4,7 @@
 #include "engine/match_index.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +12,10 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/match_threads.hpp"
 
 namespace {
 
@@ -339,6 +343,23 @@ TEST(MatchIndex, IdenticalLongTextsOverflowNoCounter) {
     const CMatchIndex index(U(b), 100000, sa.data());
     EXPECT_EQ(index.OverlappingTotal(U(b), 100000), std::uint64_t{100000} * 100001 / 2);
     EXPECT_EQ(index.NonOverlappingPieces(U(b), 100000), 2u);  // all of A, then the end
+}
+
+TEST(MatchThreads, CountFollowsTheAffinityMask) {
+    // The mask belongs to the calling thread, so a thread of its own narrows it to one CPU.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(AllowedCpuCount(), static_cast<unsigned>(CPU_COUNT(&all)));
+    unsigned narrowed = 0;
+    std::thread([&] {
+        int first = 0;
+        while (!CPU_ISSET(first, &all)) ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0) narrowed = AllowedCpuCount();
+    }).join();
+    EXPECT_EQ(narrowed, 1u);
 }
 
 }  // namespace
