@@ -12,9 +12,20 @@
 
 namespace {
 
-// Unique per process, so that concurrent runs never write into each other's file.
+// Unique per process, so that concurrent runs never write into each other's file. It stays
+// within the longest name its folder allows: a clean file whose own name is close to that limit
+// lends only the start of it.
 std::string TemporaryName(const std::string& cleanFile) {
-    return cleanFile + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    const std::string suffix = ".tmp" + std::to_string(static_cast<long>(getpid()));
+    const std::size_t slash = cleanFile.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : cleanFile.substr(0, slash + 1);
+    std::string name = cleanFile.substr(folder.size());
+    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = 255;
+    const std::size_t room = static_cast<std::size_t>(longest);
+    if (name.size() + suffix.size() > room && room > suffix.size())
+        name.resize(room - suffix.size());
+    return folder + name + suffix;
 }
 
 // Opens name for reading and writing without truncating it: true when it exists and is

@@ -81,6 +81,7 @@ struct Case {
     std::string err = "";
     int status = 0;
     std::vector<std::string> args = {"-a", "list"};
+    std::set<std::string> prepared = {};  // names whose suffix array file is among files
 };
 
 const char kPartner[] = ">p\nAC\n";  // clean text #AC#, short so that expected matrices are quick
@@ -92,6 +93,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
     const std::string cleaned = "CFastaCleaner: Cleaning file p.fa...Done.\n";
     // A name read from a binary argument file; cut at its NUL it would name a.fa.
     const std::string nul = std::string("a.fa") + '\0' + "junk";
+    // The longest name whose suffix array file still fits a folder of 255-byte names.
+    const std::string longest = std::string(242, 's') + ".fa";
     const Case cases[] = {
         {"unreadable FASTA file",
          {{"p.fa", kPartner}, {"u.fa", ">u\nACGT\n"}},
@@ -142,6 +145,20 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
              "CFastaCleaner: Cleaning file d.fa...\n",
          "CFastaCleaner: Error reading fasta file\nFilename: d.fa\n",
          2},
+        {"FASTA name as long as the folder allows, its suffix array file prepared",
+         {{longest, ">l\nACGTACGT\n"},
+          {longest + ".cln.array", engine_test::SuffixArrayFile("#ACGTACGT#")},
+          {"p.fa", kPartner}},
+         longest + " p.fa\n",
+         "",
+         "",
+         {longest, "p.fa"},
+         {"#ACGTACGT#", "#AC#"},
+         "",
+         "",
+         0,
+         {"-a", "list"},
+         {longest}},
         {"argument file with CRLF line ends",
          {{"p.fa", kPartner}, {"q.fa", ">q\nCAG\n"}},
          "p.fa\r\nq.fa\r\n",
@@ -234,7 +251,7 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
 
         const bool succeeds = c.out.empty();
         if (succeeds) {
-            EXPECT_EQ(run.out, FreshRunProgress(c.names) +
+            EXPECT_EQ(run.out, FreshRunProgress(c.names, c.prepared) +
                                    engine_e2e::WholeSequenceListings(c.names, c.texts, false));
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.status, 0);

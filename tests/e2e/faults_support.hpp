@@ -57,10 +57,11 @@ inline std::set<std::string> Names(const velmor_test::TempDir& dir,
 }
 
 // The console text of a whole-sequence run over names in a folder that holds no clean file and
-// no suffix array file yet, up to the listings.
-inline std::string FreshRunProgress(const std::vector<std::string>& names) {
+// no suffix array file yet, other than the suffix array files of prepared, up to the listings.
+inline std::string FreshRunProgress(const std::vector<std::string>& names,
+                                    const std::set<std::string>& prepared = {}) {
     std::set<std::string> cleaned;
-    std::set<std::string> built;
+    std::set<std::string> built = prepared;
     std::string out;
     for (const std::string& a : names) {
         for (const std::string& b : names) {
