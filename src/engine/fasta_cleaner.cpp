@@ -1,8 +1,9 @@
 // The clean file is written under a temporary name beside it and renamed into place only once
-// every byte is written and the file is closed, so no reader, and no second run cleaning the
-// same input at the same time, ever sees a partial clean file.
+// every byte is written, on the disk and the file closed, so no reader, no second run cleaning
+// the same input at the same time, and no run after a crash ever sees a partial clean file.
 #include "engine/fasta_cleaner.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -36,6 +37,15 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
     if (!stream.is_open()) return false;
     stream.close();
     return true;
+}
+
+// Flushes the named file to the disk, so that after a crash the renamed clean file is never
+// found empty or short (file systems may commit the rename before the data).
+bool ReachesDisk(const std::string& name) {
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    return close(fd) == 0 && synced;
 }
 
 // Reports a failure after "Cleaning file" was printed and ends the run; what is also the
@@ -94,7 +104,8 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         std::remove(temporary.c_str());
         Fail("Error reading fasta file", fastaFile);
     }
-    if (m_out.fail() || std::rename(temporary.c_str(), cleanFile.c_str()) != 0) {
+    if (m_out.fail() || !ReachesDisk(temporary) ||
+        std::rename(temporary.c_str(), cleanFile.c_str()) != 0) {
         std::remove(temporary.c_str());
         Fail("Error writing clean file", cleanFile + "...");
     }
