@@ -149,8 +149,7 @@ void CheckReleased(const gengetopt_args_info& record) {
     }
 }
 
-// The scanner permutes the vector, and glibc keeps pointers into it between calls, so each parse
-// gets a fresh writable copy.
+// The scanner permutes the vector, so each parse gets a fresh writable copy in the original order.
 int Parse(const std::vector<std::string>& words, gengetopt_args_info* record, int override,
           int initialize) {
     std::vector<std::string> storage{"velmor"};
@@ -165,8 +164,9 @@ int Parse(const std::vector<std::string>& words, gengetopt_args_info* record, in
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The scanner's and the parser's diagnostics would flood the log; the sanitizers and
-    // libFuzzer write to file descriptor 2 themselves and are not affected.
+    // The scanner's and the parser's diagnostics would flood the log. Only this stdio handle is
+    // redirected: the sanitizers write to descriptor 2 directly, and libFuzzer through the handle
+    // it took before this runs.
     g_report = stderr;
     if (std::FILE* sink = std::fopen("/dev/null", "w")) stderr = sink;
     return 0;
