@@ -2,7 +2,9 @@
 //
 // A failure that ends a run (a file that cannot be opened or written) has printed its message
 // already and arrives here as a plain character string; it becomes exit status 2 with nothing
-// more printed, so that a user sees the message and no runtime abort text.
+// more printed, so that a user sees the message and no runtime abort text. A run whose listings
+// could not be written to standard output (a full disk, a closed stream) has not succeeded
+// either.
 #include <exception>
 #include <iostream>
 #include <new>
@@ -23,6 +25,10 @@ int main(int argc, char** argv) {
         return kFileFailureStatus;
     } catch (const std::exception& error) {
         std::cerr << "Velmor: " << error.what() << std::endl;
+        return kFileFailureStatus;
+    }
+    if (!std::cout.flush()) {
+        std::cerr << "Velmor: standard output could not be written." << std::endl;
         return kFileFailureStatus;
     }
     return 0;

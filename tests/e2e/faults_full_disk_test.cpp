@@ -184,4 +184,26 @@ TEST(FaultsFullDisk, FileThatDoesNotFitIsReportedAndLeavesNoBrokenFile) {
     }
 }
 
+TEST(FaultsFullDisk, ListingsThatCannotBeWrittenAreNotReportedAsSuccess) {
+    TempDir dir;
+    dir.write("x.fa", ">x\nACGTACGT\n");
+    dir.write("y.fa", ">y\nACGGT\n");
+    dir.write("list", "x.fa y.fa\n");
+    const auto clean = run_velmor(dir, {"-a", "list"});
+    ASSERT_EQ(clean.status, 0);
+    const std::string distances = dir.read("out.dist");
+    dir.remove("out.dist");
+
+    for (const char* output : {">/dev/full", ">&-"}) {
+        SCOPED_TRACE(output);
+        const auto run = velmor_test::run_program(
+            dir, {"/bin/sh", "-c", std::string("exec \"$0\" -a list ") + output,
+                  velmor_test::velmor_binary()});
+        EXPECT_EQ(run.err, "Velmor: standard output could not be written.\n");
+        EXPECT_EQ(run.status, 2);
+        // The matrix file does not depend on the console and is complete.
+        EXPECT_EQ(dir.read("out.dist"), distances);
+    }
+}
+
 }  // namespace
