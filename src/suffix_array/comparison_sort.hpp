@@ -37,6 +37,13 @@ class less_using_issa {
         return m_issa[sample_index(ua + d)] < m_issa[sample_index(ub + d)];
     }
 
+    // Every rank a comparison of position a can read lies in ranks_near(a)[0 .. 2 * cover size
+    // - 1]: those of the sample positions a .. a + period - 1, within two periods of ranks.
+    const std::int32_t* ranks_near(std::int32_t a) const {
+        return m_issa + (static_cast<std::uint32_t>(a) >> m_periodLog) * m_coverSize;
+    }
+    std::uint32_t ranks_near_count() const { return 2 * m_coverSize; }
+
   private:
     std::uint32_t sample_index(std::uint32_t p) const {
         return (p >> m_periodLog) * m_coverSize + m_rankBelow[p & m_periodMask];

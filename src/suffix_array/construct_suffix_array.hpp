@@ -66,19 +66,47 @@ void prepare_doubling(Iterator sa, std::int32_t samples, std::int32_t* issa,
     }
 }
 
-// Orders every marked group of [first, last) with the comparison sort.
+// Orders every marked group of [first, last) with the comparison sort. Most groups are tiny and
+// their ranks lie scattered over the ISSA, so the groups are located a few ahead of the one being
+// sorted and the ranks their members can be compared by are prefetched, overlapping those misses.
 template <class Iterator>
 void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& less) {
-    Iterator s = first;
-    for (;;) {
-        while (s != last && *s >= 0) ++s;
-        if (s == last) return;
-        *s = ~*s;
-        Iterator e = s + 1;
+    constexpr unsigned window = 16;  // groups located ahead; a power of two
+    Iterator starts[window];
+    Iterator ends[window];
+    unsigned head = 0;  // next group to sort
+    unsigned tail = 0;  // next free slot
+    Iterator scan = first;
+    // Locates the next marked group after `scan` without restoring its marks.
+    auto locate = [&]() {
+        while (scan != last && *scan >= 0) ++scan;
+        if (scan == last) return false;
+        Iterator e = scan + 1;
         while (*e >= 0) ++e;
+        if (e - scan < 16) {
+            const std::uint32_t span = less.ranks_near_count() - 1;
+            for (Iterator k = scan; k <= e; ++k) {
+                const std::int32_t* ranks = less.ranks_near(k == scan || k == e ? ~*k : *k);
+                __builtin_prefetch(ranks);
+                __builtin_prefetch(ranks + span);
+            }
+        }
+        starts[tail % window] = scan;
+        ends[tail % window] = e;
+        ++tail;
+        scan = e + 1;
+        return true;
+    };
+    while (tail - head < window && locate()) {
+    }
+    while (head != tail) {
+        const Iterator s = starts[head % window];
+        const Iterator e = ends[head % window];
+        ++head;
+        locate();
+        *s = ~*s;
         *e = ~*e;
         quicksort(s, e + 1, less);
-        s = e + 1;
     }
 }
 

@@ -23,6 +23,11 @@ struct isa_access {
     IsaIterator isa;  // ISA + h
 };
 
+template <class IsaIterator>
+inline void prefetch_key(const isa_access<IsaIterator>& key, std::int32_t s) {
+    __builtin_prefetch(&key.isa[s]);
+}
+
 // Makes [first, last) a group of its own, numbered by its last entry; a single entry becomes a
 // sorted run of length 1.
 template <class Iterator, class IsaIterator>
