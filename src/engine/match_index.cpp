@@ -12,6 +12,8 @@ constexpr unsigned char kSeparator = '#';
 constexpr std::uint8_t kNearCap = 255;
 // Below this many positions per chunk, starting a thread costs more than it saves.
 constexpr std::uint32_t kMinChunk = 1u << 16;
+// Positions matched between two reports of progress, when progress is asked for.
+constexpr std::uint32_t kProgressStretch = 1u << 18;
 // Streams interleaved per chunk, and the fewest positions worth a stream of their own.
 constexpr std::uint32_t kStreams = 16;
 constexpr std::uint32_t kMinStream = 2048;
@@ -345,13 +347,22 @@ std::vector<std::uint32_t> CMatchIndex::MatchLengths(const unsigned char* a,
 }
 
 std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_t n,
-                                            unsigned threads) const {
+                                            unsigned threads,
+                                            std::atomic<std::uint64_t>* progress) const {
     threads = Resolve(threads);
     std::vector<std::uint64_t> sums(ChunkCount(0, n, threads, m_minChunk), 0);
     ForEachChunk(0, n, threads, m_minChunk,
                  [&](std::uint32_t begin, std::uint32_t end, std::uint32_t chunk) {
                      std::uint64_t sum = 0;
-                     Scan(a, n, begin, end, [&](std::uint32_t, std::uint32_t k) { sum += k; });
+                     // Reported stretch by stretch; each stretch starting afresh changes no
+                     // match length.
+                     const std::uint32_t stretch = progress != nullptr ? kProgressStretch : end;
+                     for (std::uint32_t from = begin; from < end;) {
+                         const std::uint32_t to = end - from > stretch ? from + stretch : end;
+                         Scan(a, n, from, to, [&](std::uint32_t, std::uint32_t k) { sum += k; });
+                         if (progress != nullptr) progress->fetch_add(to - from);
+                         from = to;
+                     }
                      sums[chunk] = sum;
                  });
     std::uint64_t total = 0;
@@ -360,7 +371,8 @@ std::uint64_t CMatchIndex::OverlappingTotal(const unsigned char* a, std::uint32_
 }
 
 std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uint32_t n,
-                                                unsigned threads) const {
+                                                unsigned threads,
+                                                std::atomic<std::uint64_t>* progress) const {
     threads = Resolve(threads);
     // The match lengths of a block of A, capped at 16 bits, are found in parallel; the greedy
     // walk over them is cheap and runs alone. A capped length is looked up again exactly.
@@ -386,6 +398,7 @@ std::uint64_t CMatchIndex::NonOverlappingPieces(const unsigned char* a, std::uin
             ++pieces;
             p += k > 0 ? k : 1;
         }
+        if (progress != nullptr) progress->store(std::min(p, n));
     }
     return pieces + 1;  // the end position n is one more, empty piece
 }

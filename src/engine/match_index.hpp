@@ -19,6 +19,7 @@
 #ifndef VELMOR_ENGINE_MATCH_INDEX_HPP
 #define VELMOR_ENGINE_MATCH_INDEX_HPP
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -39,14 +40,17 @@ class CMatchIndex {
     std::vector<std::uint32_t> MatchLengths(const unsigned char* a, std::uint32_t n) const;
 
     // Sum of the match lengths over all positions of a[0..n-1]. threads = 0 uses every CPU the
-    // process may run on; any count gives the same result.
-    std::uint64_t OverlappingTotal(const unsigned char* a, std::uint32_t n,
-                                   unsigned threads = 0) const;
+    // process may run on; any count gives the same result. When progress is given, the number
+    // of positions done is added to it as the work goes on.
+    std::uint64_t OverlappingTotal(const unsigned char* a, std::uint32_t n, unsigned threads = 0,
+                                   std::atomic<std::uint64_t>* progress = nullptr) const;
 
     // Number of pieces of the greedy cut of a[0..n-1]: from p = 0 while p <= n, one piece of the
     // match length k at p (0 at p = n), p advancing by k, or by 1 when k = 0. At least 1.
+    // progress as for OverlappingTotal.
     std::uint64_t NonOverlappingPieces(const unsigned char* a, std::uint32_t n,
-                                       unsigned threads = 0) const;
+                                       unsigned threads = 0,
+                                       std::atomic<std::uint64_t>* progress = nullptr) const;
 
     // Bytes held by the index (not counting the borrowed text and suffix array).
     std::uint64_t MemoryBytes() const;

@@ -11,6 +11,7 @@
 #include "engine/fasta_cleaner.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
+#include "suffix_array/progress_line.hpp"
 
 namespace {
 
@@ -205,8 +206,11 @@ std::uint32_t CPWDistanceCalculator::LongestMatch() {
 
 void CPWDistanceCalculator::ComputeMatches() {
     if (!m_index) m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
-    m_total = m_options.no_overlap_given == 0 ? m_index->OverlappingTotal(m_seqA.get(), m_lenA)
-                                               : m_index->NonOverlappingPieces(m_seqA.get(), m_lenA);
+    velmor::ProgressLine progress("Matching", m_lenA);
+    std::atomic<std::uint64_t>* done = progress.Shown() ? &progress.Counter() : nullptr;
+    m_total = m_options.no_overlap_given == 0
+                  ? m_index->OverlappingTotal(m_seqA.get(), m_lenA, 0, done)
+                  : m_index->NonOverlappingPieces(m_seqA.get(), m_lenA, 0, done);
 }
 
 void CPWDistanceCalculator::ComputeMatchesReference() {

@@ -32,6 +32,8 @@ public:
     // Units of work done so far; safe from any thread.
     void Set(std::uint64_t done) { m_done.store(done, std::memory_order_relaxed); }
     void Add(std::uint64_t delta) { m_done.fetch_add(delta, std::memory_order_relaxed); }
+    // The counter itself, for code that reports through a plain atomic.
+    std::atomic<std::uint64_t>& Counter() { return m_done; }
 
     bool Shown() const { return m_ticker.joinable(); }
 
