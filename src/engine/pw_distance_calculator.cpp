@@ -3,6 +3,8 @@
 // reference that the fast matching is checked against.
 #include "engine/pw_distance_calculator.hpp"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -100,6 +102,15 @@ bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int3
 
 }  // namespace
 
+CPWDistanceCalculator::FileStamp CPWDistanceCalculator::StampOf(const std::string& name) {
+    struct stat status {};
+    if (stat(name.c_str(), &status) != 0) return {};
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::int64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_ctim.tv_sec),
+            static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
+}
+
 CPWDistanceCalculator::CPWDistanceCalculator(gengetopt_args_info& options) : m_options(options) {}
 
 CPWDistanceCalculator::~CPWDistanceCalculator() { Reset(); }
@@ -139,19 +150,27 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
 
     // A file of the wrong size is left over from an interrupted write or an older clean file,
     // and one of the right size may not hold B's suffix array either; such files are rebuilt
-    // rather than read past their end or trusted.
+    // rather than read past their end or trusted. Each file is checked once per run: one built
+    // here was checked before it was written, and one that is still the file checked at an
+    // earlier pair needs no second look.
     auto build = [&]() {
         if (make_sa(lenB, textB.get(), cleanB.c_str()) != 0) {
             Fail("Encountring problem creating Suffix array for " + cleanB,
                  " problem creating new suffix array file");
         }
+        m_checkedArrays[arrayB] = StampOf(arrayB);
     };
     if (FileSize(arrayB) != 4 * static_cast<std::int64_t>(lenB)) build();
     std::unique_ptr<std::int32_t[]> suffixArray = ReadSuffixArray(arrayB, lenB);
-    if (!IsSuffixArrayOf(textB.get(), lenB, suffixArray.get())) {
-        suffixArray.reset();
-        build();
-        suffixArray = ReadSuffixArray(arrayB, lenB);
+    const auto checked = m_checkedArrays.find(arrayB);
+    if (checked == m_checkedArrays.end() || !(checked->second == StampOf(arrayB))) {
+        if (IsSuffixArrayOf(textB.get(), lenB, suffixArray.get())) {
+            m_checkedArrays[arrayB] = StampOf(arrayB);
+        } else {
+            suffixArray.reset();
+            build();
+            suffixArray = ReadSuffixArray(arrayB, lenB);
+        }
     }
 
     m_seqA = std::move(textA);
