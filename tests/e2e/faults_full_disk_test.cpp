@@ -27,7 +27,7 @@ constexpr std::size_t kBases = 100000;  // clean file 100002 bytes, suffix array
 
 // A tmpfs mounted on a folder for the life of the object.
 class SmallDisk {
-public:
+  public:
     explicit SmallDisk(const std::string& where) : m_where(where) {
         std::filesystem::create_directory(where);
         m_mounted = mount("tmpfs", where.c_str(), "tmpfs", 0, "size=8m") == 0;
@@ -54,7 +54,7 @@ public:
         if (fd >= 0) close(fd);
     }
 
-private:
+  private:
     std::string m_where;
     bool m_mounted = false;
     std::string m_error;
