@@ -83,7 +83,7 @@ void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& le
         if (scan == last) return false;
         Iterator e = scan + 1;
         while (*e >= 0) ++e;
-        if (e - scan < 16) {
+        if (e - scan < 64) {
             const std::uint32_t span = less.ranks_near_count() - 1;
             for (Iterator k = scan; k <= e; ++k) {
                 const std::int32_t* ranks = less.ranks_near(k == scan || k == e ? ~*k : *k);
