@@ -1,6 +1,7 @@
 // Fuzz target for the FASTA cleaner: arbitrary bytes as a FASTA file must give the clean file of a
-// plain model of the rules, leave nothing else behind, and a second call must reuse the clean file
-// untouched. Files live in a scratch directory of this process, removed at exit.
+// plain model of the rules, with the progress line and nothing else behind, and a second call must
+// reuse the clean file untouched and silently. Files live in a scratch directory of this process,
+// removed at exit.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 #include "engine/fasta_cleaner.hpp"
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path g_dir;             // scratch directory of this process
-std::ofstream g_discarded;  // the cleaner's progress text goes here
+fs::path g_dir;            // scratch directory of this process
+std::ostringstream g_out;  // what the cleaner prints on standard output
 std::string g_fasta, g_clean;
 
 bool IsWhiteSpace(unsigned char c) {
@@ -72,8 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_fasta = (g_dir / "in.fa").string();
     g_clean = g_fasta + ".cln";
     std::atexit(RemoveScratch);
-    g_discarded.open("/dev/null");
-    std::cout.rdbuf(g_discarded.rdbuf());
+    std::cout.rdbuf(g_out.rdbuf());
     return 0;
 }
 
@@ -83,9 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fasta.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     CFastaCleaner cleaner;
+    g_out.str("");
     cleaner(g_fasta);
     const std::string clean = ReadFile(g_clean);
     if (clean != ReferenceClean(data, size)) Fail("clean file differs from the model");
+    if (g_out.str() != "CFastaCleaner: Cleaning file " + g_fasta + "...Done.\n") {
+        Fail("unexpected progress text");
+    }
 
     std::size_t files = 0;
     for (const auto& entry : fs::directory_iterator(g_dir)) {
@@ -96,8 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An existing clean file is kept as it is, even when the FASTA file has changed.
     { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << "ACGT"; }
+    g_out.str("");
     cleaner(g_fasta);
     if (ReadFile(g_clean) != clean) Fail("existing clean file was rewritten");
+    if (!g_out.str().empty()) Fail("progress text for an existing clean file");
 
     fs::remove(g_clean);
     fs::remove(g_fasta);
