@@ -148,4 +148,19 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
     }
 }
 
+// Long enough for the partitions that prefetch and for tied groups of every size. The repetitive
+// text is too slow for the plain sort; the closing check of the construction vouches for it.
+TEST(ConstructSuffixArray, LongTexts) {
+    std::mt19937 rng(20);
+    velmor::random_seed(20);
+    const Text random = make_text(rng, 100000, 4, Shape::random);
+    EXPECT_EQ(build(random), reference_suffix_array(random));
+    Text repetitive(100000);
+    for (std::size_t i = 0; i < repetitive.size(); ++i) {
+        repetitive[i] = i < 3000 ? "ACGT"[rng() % 4] : repetitive[i - 3000];
+    }
+    for (int k = 0; k < 30; ++k) repetitive[rng() % repetitive.size()] = 'N';
+    EXPECT_NO_THROW(build(repetitive));
+}
+
 }  // namespace

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <vector>
 
+#include "suffix_array/doubling_sort.hpp"
 #include "suffix_array/random_source.hpp"
+#include "suffix_array/string_sort.hpp"
 
 namespace {
 
@@ -74,6 +77,12 @@ TEST(IterMedian3, ReturnsTheMedianByTheRule) {
     }
 }
 
+bool same_entries(Entries a, Entries b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
 // Checks (lt, gt) against the partition contract and that the entries are a permutation.
 void expect_partitioned(const Entries& before, const Entries& after, std::size_t lt, std::size_t gt,
                         std::int32_t v) {
@@ -88,7 +97,7 @@ void expect_partitioned(const Entries& before, const Entries& after, std::size_t
             EXPECT_GT(after[k], v) << "at " << k;
         }
     }
-    EXPECT_TRUE(std::is_permutation(before.begin(), before.end(), after.begin()));
+    EXPECT_TRUE(same_entries(before, after));
 }
 
 TEST(TernaryPartition, EdgeCases) {
@@ -133,6 +142,45 @@ TEST(TernaryPartition, RandomRangesMeetTheContract) {
         const auto parts =
             ternary_partition(b, entries.end(), b + pivot, std::less<std::int32_t>(), identity());
         expect_partitioned(before, entries, parts.first - b, parts.second - b, v);
+    }
+}
+
+// Ranges above 65536 entries take the scans that prefetch keys ahead; they must split the same
+// way, with the keys of the sorters (bytes of a text, ranks of successors).
+TEST(TernaryPartition, LargeRangesWithTheSortersKeys) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed=" << seed);
+        std::mt19937 rng(seed);
+        const std::size_t m = 65536 + 1 + rng() % 5000;
+        std::vector<unsigned char> text(m + 3);
+        for (auto& c : text) c = static_cast<unsigned char>(rng() % (seed == 1 ? 1 : 4));
+        Entries ranks(m + 3);
+        for (auto& r : ranks) r = static_cast<std::int32_t>(rng() % 5);
+        Entries entries(m);
+        std::iota(entries.begin(), entries.end(), 0);
+        std::shuffle(entries.begin(), entries.end(), rng);
+        const std::size_t pivot = rng() % m;
+
+        Entries by_byte = entries;
+        const char_access<std::vector<unsigned char>::const_iterator> byte(text.cbegin() + 2);
+        auto b = by_byte.begin();
+        auto parts = ternary_partition(b, by_byte.end(), b + pivot, unsigned_char_less(), byte);
+        Entries keys_before(m), keys_after(m);
+        for (std::size_t k = 0; k < m; ++k) keys_before[k] = byte(entries[k]);
+        for (std::size_t k = 0; k < m; ++k) keys_after[k] = byte(by_byte[k]);
+        expect_partitioned(keys_before, keys_after, parts.first - b, parts.second - b,
+                           byte(entries[pivot]));
+        EXPECT_TRUE(same_entries(entries, by_byte));
+
+        Entries by_rank = entries;
+        const isa_access<Entries::const_iterator> rank(ranks.cbegin() + 3);
+        b = by_rank.begin();
+        parts = ternary_partition(b, by_rank.end(), b + pivot, std::less<std::int32_t>(), rank);
+        for (std::size_t k = 0; k < m; ++k) keys_before[k] = rank(entries[k]);
+        for (std::size_t k = 0; k < m; ++k) keys_after[k] = rank(by_rank[k]);
+        expect_partitioned(keys_before, keys_after, parts.first - b, parts.second - b,
+                           rank(entries[pivot]));
+        EXPECT_TRUE(same_entries(entries, by_rank));
     }
 }
 
