@@ -18,9 +18,16 @@
 #include "suffix_array/comparison_sort.hpp"
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/doubling_sort.hpp"
+#include "suffix_array/progress_line.hpp"
 #include "suffix_array/string_sort.hpp"
 
 namespace construct_suffix_array_detail {
+
+// Marks percent of the construction of an n-byte text as done. The shares of the stages are
+// rough but steady across texts.
+inline void report(velmor::ProgressLine* progress, std::int64_t n, std::int64_t percent) {
+    if (progress != nullptr) progress->Set(static_cast<std::uint64_t>(n * percent / 100));
+}
 
 // Sample positions 0..n in increasing order into sa[0..S-1]; returns how many were written,
 // never more than `room`.
@@ -115,10 +122,10 @@ void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& le
 // Fills sa[0..n-1] with the suffix array of text[0..n-1] (bytes compared unsigned, a proper
 // prefix smaller). Both ranges belong to the caller and must have the same length, below
 // 2^31 - 1. Throws std::logic_error on a size mismatch, and whatever the difference cover or the
-// checker throw.
+// checker throw. progress, when given, is advanced stage by stage, in units of text length.
 template <class TextIterator, class Iterator>
 void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iterator sa_begin,
-                            Iterator sa_end) {
+                            Iterator sa_end, velmor::ProgressLine* progress = nullptr) {
     namespace detail = construct_suffix_array_detail;
     const std::int64_t n = sa_end - sa_begin;
     const std::int64_t length = text_end - text_begin;
@@ -144,16 +151,21 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         }
         const Iterator sample_end = sa_begin + samples;
         suffix_mkqsort(text_begin, text_end, sa_begin, sample_end, 32, mark_unsorted_group());
+        detail::report(progress, n, 10);
 
         std::vector<std::int32_t> issa(samples, 0);
         detail::prepare_doubling(sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover);
         doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7);
+        detail::report(progress, n, 20);
 
         for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
         suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, mark_unsorted_group());
+        detail::report(progress, n, 70);
         detail::sort_marked_groups(sa_begin, sa_end, less_using_issa(issa.data(), cover));
     }
+    detail::report(progress, n, 90);
     check_suffix_array(text_begin, text_end, sa_begin, sa_end);
+    detail::report(progress, n, 100);
 }
 
 #endif

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/progress_line.hpp"
 
 namespace {
 
@@ -46,9 +47,10 @@ void refuse_if_too_long(std::uint32_t n) {
 
 // Sorts the suffixes of text into sa. A failure of the construction prints its message on a
 // line of its own and ends the process.
-void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa) {
+void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa,
+           velmor::ProgressLine* progress = nullptr) {
     try {
-        construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+        construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), progress);
     } catch (const std::exception& e) {
         fail(std::string("\n") + e.what());
     }
@@ -127,7 +129,8 @@ int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
     {
         const std::vector<unsigned char> copy(text, text + n);
         std::cout << "Constructing suffix array..." << std::flush;
-        build(copy, sa);
+        velmor::ProgressLine progress("Sorting suffixes", n);
+        build(copy, sa, progress.Shown() ? &progress : nullptr);
     }
     const std::string file_name = std::string(name) + ".array";
     std::cout << "Writing to file..." << std::flush;

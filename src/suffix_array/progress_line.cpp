@@ -28,7 +28,7 @@ ProgressLine::~ProgressLine() {
     }
     m_wake.notify_all();
     m_ticker.join();
-    std::fputs("\r\033[K", stderr);
+    std::fputs("\0338\033[K", stderr);
     std::fflush(stderr);
 }
 
@@ -44,7 +44,10 @@ void ProgressLine::Draw() {
     const double percent = 100.0 * (fraction > 1.0 ? 1.0 : fraction);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    std::fprintf(stderr, "\r%s: %3.0f%% (%.1f s)\033[K", m_stage.c_str(), percent, elapsed);
+    // Save the cursor the first time, return to it and clear behind it after that.
+    std::fputs(m_drawn ? "\0338\033[K" : "\0337", stderr);
+    m_drawn = true;
+    std::fprintf(stderr, " %s: %.0f%% (%.1f s)", m_stage.c_str(), percent, elapsed);
     std::fflush(stderr);
 }
 

@@ -4,6 +4,9 @@
 // noticeable time; otherwise it writes nothing at all, so redirected runs keep every byte of
 // their output exactly as it would be without it. A ticker thread redraws the line a few times a
 // second from an atomic counter, so the working code only stores numbers and never writes.
+// The status is drawn where the cursor stands (after the progress text that standard output
+// may have left on the same terminal line) between a saved and a restored cursor position, so
+// clearing it leaves that text as it was.
 #ifndef VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 #define VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 
@@ -22,7 +25,7 @@ public:
     // Stages with fewer units of work than this are too quick to be worth a line.
     static constexpr std::uint64_t kMinimumTotal = 1u << 20;
 
-    // Starts showing "<stage>: <percent>% (<elapsed> s)" for a stage of total units of work.
+    // Starts showing " <stage>: <percent>% (<elapsed> s)" for a stage of total units of work.
     ProgressLine(std::string stage, std::uint64_t total);
     // Clears the line: the terminal is left as if it had never been there.
     ~ProgressLine();
@@ -51,6 +54,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_drawn = false;  // the cursor position has been saved by a first drawing
     std::thread m_ticker;
 };
 
