@@ -45,15 +45,23 @@ void refuse_if_too_long(std::uint32_t n) {
     }
 }
 
-// Sorts the suffixes of text into sa. A failure of the construction prints its message on a
-// line of its own and ends the process.
-void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa,
-           velmor::ProgressLine* progress = nullptr) {
+// Sorts the suffixes of text into sa; returns the message of a failed construction, or an empty
+// text. The caller reports it once any progress line of the sort is gone from the terminal.
+std::string sort_suffixes(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa,
+                          velmor::ProgressLine* progress = nullptr) {
     try {
         construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), progress);
     } catch (const std::exception& e) {
-        fail(std::string("\n") + e.what());
+        return e.what();
     }
+    return std::string();
+}
+
+// Sorts like sort_suffixes; a failure prints its message on a line of its own and ends the
+// process.
+void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa) {
+    const std::string failure = sort_suffixes(text, sa);
+    if (!failure.empty()) fail("\n" + failure);
 }
 
 // Creates a new file beside file_name for writing and names it in temp_name; -1 on failure. The
@@ -126,12 +134,14 @@ int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
     // The text is copied so that the caller's buffer is never touched. Both vectors exist before
     // any progress text, so a failure to allocate them propagates without output.
     std::vector<std::int32_t> sa(n, 0);
+    std::string failure;
     {
         const std::vector<unsigned char> copy(text, text + n);
         std::cout << "Constructing suffix array..." << std::flush;
         velmor::ProgressLine progress("Sorting suffixes", n);
-        build(copy, sa, progress.Shown() ? &progress : nullptr);
+        failure = sort_suffixes(copy, sa, progress.Shown() ? &progress : nullptr);
     }
+    if (!failure.empty()) fail("\n" + failure);
     const std::string file_name = std::string(name) + ".array";
     std::cout << "Writing to file..." << std::flush;
     write_file(sa, file_name);
