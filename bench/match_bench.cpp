@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bisection_match.hpp"
 #include "engine/match_index.hpp"
 #include "engine/match_threads.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
@@ -80,37 +81,7 @@ std::uint64_t BisectionTotal(const std::string& a, const std::string& b,
     const Clock::time_point start = Clock::now();
     std::int64_t p = 0;
     for (; p < n && ((p & 63) != 0 || SecondsSince(start) < budget); ++p) {
-        std::int64_t lo = 0, hi = m - 1, k = 0;
-        for (;;) {
-            if (p + k == n || a[p + k] == '#') break;
-            std::int64_t l = lo, h = hi;
-            bool found = false;
-            while (l <= h) {
-                const std::int64_t mid = (l + h) / 2;
-                int order = 0;
-                for (std::int64_t t = 0; t <= k && order == 0; ++t) {
-                    if (sa[mid] + t == m) {
-                        order = 1;
-                    } else {
-                        const unsigned char x = a[p + t], y = b[sa[mid] + t];
-                        order = x < y ? -1 : x > y ? 1 : 0;
-                    }
-                }
-                if (order < 0) {
-                    h = mid - 1;
-                } else if (order > 0) {
-                    l = mid + 1;
-                } else {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) break;
-            lo = l;
-            hi = h;
-            ++k;
-        }
-        total += static_cast<std::uint64_t>(k);
+        total += velmor_test::BisectionMatch(a, n, b, m, sa, p);
     }
     count = static_cast<std::size_t>(p);
     return total;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bisection_match.hpp"
 #include "engine/match_threads.hpp"
 
 namespace {
@@ -61,39 +62,7 @@ std::vector<std::uint32_t> BisectionLengths(const Bytes& a, const Bytes& b,
     const std::int64_t n = static_cast<std::int64_t>(a.size());
     const std::int64_t m = static_cast<std::int64_t>(b.size());
     std::vector<std::uint32_t> out(a.size());
-    for (std::int64_t p = 0; p < n; ++p) {
-        std::int64_t lo = 0, hi = m - 1, k = 0;
-        for (;;) {
-            if (p + k == n || a[p + k] == '#') break;
-            std::int64_t l = lo, h = hi;
-            bool found = false;
-            while (l <= h) {
-                const std::int64_t mid = (l + h) / 2;
-                int order = 0;  // A's side against the probed suffix
-                for (std::int64_t t = 0; t <= k && order == 0; ++t) {
-                    if (sa[mid] + t == m) {
-                        order = 1;
-                    } else {
-                        const unsigned char x = a[p + t], y = b[sa[mid] + t];
-                        order = x < y ? -1 : x > y ? 1 : 0;
-                    }
-                }
-                if (order < 0) {
-                    h = mid - 1;
-                } else if (order > 0) {
-                    l = mid + 1;
-                } else {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found) break;
-            lo = l;
-            hi = h;
-            ++k;
-        }
-        out[p] = static_cast<std::uint32_t>(k);
-    }
+    for (std::int64_t p = 0; p < n; ++p) out[p] = velmor_test::BisectionMatch(a, n, b, m, sa, p);
     return out;
 }
 
