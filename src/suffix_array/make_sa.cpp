@@ -64,14 +64,28 @@ void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa
     if (!failure.empty()) fail("\n" + failure);
 }
 
+// file_name followed by suffix, within the longest name its folder allows: a file whose own
+// name is close to that limit lends only the start of it to its temporary file.
+std::string temporary_name(const std::string& file_name, const std::string& suffix) {
+    const std::size_t slash = file_name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : file_name.substr(0, slash + 1);
+    std::string name = file_name.substr(folder.size());
+    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    if (longest <= 0) longest = 255;
+    const auto room = static_cast<std::size_t>(longest);
+    if (name.size() + suffix.size() > room && room > suffix.size())
+        name.resize(room - suffix.size());
+    return folder + name + suffix;
+}
+
 // Creates a new file beside file_name for writing and names it in temp_name; -1 on failure. The
 // name is unique to this process and call, so concurrent builds never share a temporary file,
 // and the file gets the permissions fopen would give it (0666 less the umask).
 int create_temporary(const std::string& file_name, std::string& temp_name) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_name =
-            file_name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+        temp_name = temporary_name(
+            file_name, "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp");
         const int fd = open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
