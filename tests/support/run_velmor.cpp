@@ -130,50 +130,25 @@ const char* velmor_binary() {
     return overridden != nullptr ? overridden : VELMOR_BINARY;
 }
 
-RunResult run_program_as(const TempDir& dir, const std::string& program,
-                         const std::vector<std::string>& argv) {
+namespace {
+
+// Runs program to its end with its streams captured; uid as for spawn.
+RunResult run_to_end(const TempDir& dir, const std::string& program,
+                     const std::vector<std::string>& argv, uid_t uid, gid_t gid) {
     // Captured streams go to a separate folder so that they never show among the run's files.
     const std::string capture = make_temp_dir("capture");
-    const std::string out_path = capture + "/stdout";
-    const std::string err_path = capture + "/stderr";
-
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (program.find('/') != std::string::npos) {
-            execv(program.c_str(), args.data());
-        } else {
-            execvp(program.c_str(), args.data());
-        }
-        _exit(127);
-    }
-
+    const pid_t child = spawn(dir, program, argv, capture, uid, gid);
     int wait_status = 0;
     while (waitpid(child, &wait_status, 0) < 0) {
     }
-    RunResult result;
-    if (WIFEXITED(wait_status)) {
-        result.status = WEXITSTATUS(wait_status);
-    } else if (WIFSIGNALED(wait_status)) {
-        result.signaled = true;
-        result.status = 128 + WTERMSIG(wait_status);
-    }
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
-    std::error_code ignored;
-    fs::remove_all(capture, ignored);
-    return result;
+    return collect(wait_status, capture);
+}
+
+}  // namespace
+
+RunResult run_program_as(const TempDir& dir, const std::string& program,
+                         const std::vector<std::string>& argv) {
+    return run_to_end(dir, program, argv, static_cast<uid_t>(-1), 0);
 }
 
 RunResult run_program(const TempDir& dir, const std::vector<std::string>& argv) {
@@ -181,19 +156,12 @@ RunResult run_program(const TempDir& dir, const std::vector<std::string>& argv) 
 }
 
 RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"velmor"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return run_program_as(dir, velmor_binary(), argv);
+    return run_program_as(dir, velmor_binary(), velmor_argv(args));
 }
 
 RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
                              const std::vector<std::string>& args) {
-    const std::string capture = make_temp_dir("capture");
-    const pid_t child = spawn(dir, velmor_binary(), velmor_argv(args), capture, uid, gid);
-    int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0) {
-    }
-    return collect(wait_status, capture);
+    return run_to_end(dir, velmor_binary(), velmor_argv(args), uid, gid);
 }
 
 RunningProgram::RunningProgram(const TempDir& dir, const std::string& program,
