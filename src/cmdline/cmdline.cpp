@@ -184,7 +184,9 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
                 cmdline_parser_print_version();
             }
             cmdline_parser_release(&local);
-            std::exit(EXIT_SUCCESS);
+            // Help or version text that never reached its reader (a full disk) is no success.
+            const bool written = std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+            std::exit(written ? EXIT_SUCCESS : EXIT_FAILURE);
         }
         if (c == 0 || c == '?') {
             cmdline_parser_release(&local);

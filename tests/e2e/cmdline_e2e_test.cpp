@@ -148,4 +148,15 @@ TEST(CmdlineE2E, WordsThatAreNotOptionsAreIgnored) {
     EXPECT_EQ(dir.read("out.dist"), plain.read("out.dist"));
 }
 
+TEST(CmdlineE2E, HelpThatCannotBeWrittenIsNoSuccess) {
+    TempDir dir;
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const auto run = velmor_test::run_program(
+            dir, {"sh", "-c", std::string("\"$0\" ") + option + " > /dev/full",
+                  velmor_test::velmor_binary()});
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
 }  // namespace
