@@ -57,6 +57,13 @@ bool ReachesDisk(const std::string& name) {
     throw what;
 }
 
+// The clean file of fastaFile cannot be created; nothing was printed on the console yet.
+[[noreturn]] void FailOpeningCleanFile(const std::string& fastaFile) {
+    std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
+              << "Filename: " << fastaFile << ".cln..." << std::endl;
+    throw "Error opening clean file";
+}
+
 }  // namespace
 
 void CFastaCleaner::operator()(const std::string& fastaFile) {
@@ -81,18 +88,14 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         // in place; the latter is as good as ours.
         m_in.close();
         if (OpensForUpdate(m_out, cleanFile)) return;
-        std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
-                  << "Filename: " << fastaFile << ".cln..." << std::endl;
-        throw "Error opening clean file";
+        FailOpeningCleanFile(fastaFile);
     }
 
     const std::string temporary = TemporaryName(cleanFile);
     m_out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!m_out.is_open()) {
         m_in.close();
-        std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
-                  << "Filename: " << fastaFile << ".cln..." << std::endl;
-        throw "Error opening clean file";
+        FailOpeningCleanFile(fastaFile);
     }
 
     std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
