@@ -15,13 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
-// Characters compared as unsigned 8-bit values, whatever the text's element type.
-struct unsigned_byte_less {
-    template <typename Char>
-    bool operator()(Char a, Char b) const {
-        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-    }
-};
+#include "suffix_array/byte_order.hpp"
 
 // A group of two or more entries whose suffixes start with the same character, and the entry
 // that the next suffix preceded by that character must match. The character and the last entry

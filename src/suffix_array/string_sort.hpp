@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "suffix_array/byte_order.hpp"
 #include "suffix_array/partition.hpp"
 
 // Key of an entry: its byte at the current depth.
@@ -30,14 +31,6 @@ template <class TextIterator>
 inline void prefetch_key(const char_access<TextIterator>& key, std::int32_t x) {
     __builtin_prefetch(&key.str[x]);
 }
-
-// Bytes ordered as unsigned 8-bit values, whatever the text's element type.
-struct unsigned_char_less {
-    template <class Char>
-    bool operator()(Char a, Char b) const {
-        return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
-    }
-};
 
 // Policy for a group tied at the limit: leave it as it is.
 struct do_nothing {
@@ -200,13 +193,13 @@ void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iter
 template <class TextIterator, class Iterator, class Policy>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
                     std::int32_t limit, Policy policy) {
-    suffix_mkqsort(str, str_end, first, last, limit, policy, unsigned_char_less());
+    suffix_mkqsort(str, str_end, first, last, limit, policy, unsigned_byte_less());
 }
 
 template <class TextIterator, class Iterator, class Policy>
 void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
                             std::int32_t limit, Policy policy) {
-    suffix_mkqsort_noempty(str, str_end, first, last, limit, policy, unsigned_char_less());
+    suffix_mkqsort_noempty(str, str_end, first, last, limit, policy, unsigned_byte_less());
 }
 
 #endif

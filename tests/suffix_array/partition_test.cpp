@@ -164,7 +164,7 @@ TEST(TernaryPartition, LargeRangesWithTheSortersKeys) {
         Entries by_byte = entries;
         const char_access<std::vector<unsigned char>::const_iterator> byte(text.cbegin() + 2);
         auto b = by_byte.begin();
-        auto parts = ternary_partition(b, by_byte.end(), b + pivot, unsigned_char_less(), byte);
+        auto parts = ternary_partition(b, by_byte.end(), b + pivot, unsigned_byte_less(), byte);
         Entries keys_before(m), keys_after(m);
         for (std::size_t k = 0; k < m; ++k) keys_before[k] = byte(entries[k]);
         for (std::size_t k = 0; k < m; ++k) keys_after[k] = byte(by_byte[k]);
