@@ -17,10 +17,6 @@
 
 namespace {
 
-// Texts must stay below this size: suffix array entries are signed 32-bit and negative ones
-// are marks while sorting.
-constexpr std::uint64_t kTextLimit = 2147483647u;  // 2^31 - 1
-
 constexpr unsigned char kSeparator = '#';
 
 [[noreturn]] void Fail(const std::string& message, const char* payload) {
@@ -43,7 +39,7 @@ std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uin
     if (name.find('\0') == std::string::npos) in.open(name, std::ios::in | std::ios::binary);
     if (!in.is_open()) Fail("Problem opening clean file " + name, " problem opening clean file");
     const std::uint64_t size = StreamSize(in);
-    if (!in || size >= kTextLimit) {
+    if (!in || size > longest_text) {
         Fail("Clean file " + name + " is too large (" + std::to_string(size) +
                  " bytes); texts must be smaller than 2147483647 bytes.",
              " clean file too large");

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Entries are 32-bit signed with negative values reserved as marks while sorting.
-constexpr std::uint32_t longest_text = 2147483646u;
-
 // Entries encoded per write call.
 constexpr std::size_t block_entries = 1 << 16;
 

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+// Longest text a suffix array can be built for: entries are 32-bit signed, and negative values
+// are marks while sorting, so texts stay below 2^31 - 1 bytes.
+constexpr std::uint32_t longest_text = 2147483646u;
+
 // Builds the suffix array of text[0..n-1] and writes it to name + ".array". Returns 0; every
 // failure it detects prints its message and ends the process with status 1.
 int make_sa(std::uint32_t n, const unsigned char* text, const char* name);
