@@ -48,9 +48,9 @@ void SystemRandomBytes(unsigned char* bytes, std::size_t count) {
     // Neither source answers (a sandbox without either): the clock and the process still make a
     // name that differs from run to run; O_EXCL keeps it safe, only less unpredictable.
     static std::atomic<std::uint64_t> counter{0};
-    std::uint64_t mix = static_cast<std::uint64_t>(
-                            std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                        (static_cast<std::uint64_t>(getpid()) << 32) ^ counter++;
+    std::uint64_t mix =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(getpid()) << 32) ^ counter++;
     for (std::size_t i = 0; i < count; ++i) {
         mix = mix * 6364136223846793005u + 1442695040888963407u;
         bytes[i] = static_cast<unsigned char>(mix >> 56);

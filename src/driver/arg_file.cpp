@@ -6,8 +6,8 @@
 #include <iostream>
 #include <locale>
 
-#include "engine/input_kind.hpp"
 #include "driver/matrix_generator.hpp"
+#include "engine/input_kind.hpp"
 
 bool ReadSequenceNames(std::istream& in, const std::string& prefix,
                        std::vector<std::string>& names) {

@@ -32,9 +32,8 @@ FileIdentity IdentityOf(const std::string& name) {
     }
     std::error_code ignored;
     std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
-    identity.name = (absolute.empty() ? std::filesystem::path(name) : absolute)
-                        .lexically_normal()
-                        .string();
+    identity.name =
+        (absolute.empty() ? std::filesystem::path(name) : absolute).lexically_normal().string();
     return identity;
 }
 

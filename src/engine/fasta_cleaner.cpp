@@ -133,5 +133,6 @@ CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
         if (written + 1 > m_longestText) return Outcome::tooLong;
         if (!out.Write(clean)) return Outcome::writeFailed;
     }
+    if (written + 1 > m_longestText) return Outcome::tooLong;
     return out.Write("#", 1) ? Outcome::written : Outcome::writeFailed;
 }

@@ -29,7 +29,8 @@ constexpr unsigned char kSeparator = '#';
 std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length,
                                                velmor::FileStamp* stamp = nullptr) {
     COpenedFile file(name);
-    if (!file.IsRegularFile()) Fail("Problem opening clean file " + name, " problem opening clean file");
+    if (!file.IsRegularFile())
+        Fail("Problem opening clean file " + name, " problem opening clean file");
     if (file.Size() > longest_text) {
         Fail("Clean file " + name + " is too large (" + std::to_string(file.Size()) +
                  " bytes); texts must be smaller than 2147483647 bytes.",

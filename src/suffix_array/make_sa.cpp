@@ -56,7 +56,8 @@ void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa
 
 // Stores sa as file_name; a file that cannot be created or written ends the process with its
 // message, the file it would have replaced left as it was.
-velmor::FileStamp write_file(const std::int32_t* sa, std::uint32_t n, const std::string& file_name) {
+velmor::FileStamp write_file(const std::int32_t* sa, std::uint32_t n,
+                             const std::string& file_name) {
     const suffix_array_file_result result = write_suffix_array_file(sa, n, file_name);
     switch (result.outcome) {
         case suffix_array_file_outcome::written:

@@ -31,8 +31,8 @@ suffix_array_file_result write_suffix_array_file(const std::int32_t* sa, std::ui
                                                  const std::string& file_name) {
     suffix_array_file_result result;
     velmor::AtomicFile file(file_name);
-    std::vector<unsigned char> block(
-        suffix_array_record_size * std::min<std::size_t>(n, block_entries));
+    std::vector<unsigned char> block(suffix_array_record_size *
+                                     std::min<std::size_t>(n, block_entries));
     if (!file.Open()) {
         result.outcome = suffix_array_file_outcome::cannot_open;
         result.error = file.Error();
@@ -61,16 +61,16 @@ suffix_array_file_result write_suffix_array_file(const std::int32_t* sa, std::ui
 }
 
 bool read_suffix_array_records(int fd, std::int32_t* entries, std::uint32_t count) {
-    std::vector<unsigned char> block(
-        suffix_array_record_size * std::min<std::size_t>(count, block_entries));
+    std::vector<unsigned char> block(suffix_array_record_size *
+                                     std::min<std::size_t>(count, block_entries));
     for (std::size_t first = 0; first < count; first += block_entries) {
         const std::size_t n = std::min<std::size_t>(block_entries, count - first);
         if (!read_all(fd, block.data(), n * suffix_array_record_size)) return false;
         const unsigned char* in = block.data();
         for (std::size_t i = first; i < first + n; ++i, in += suffix_array_record_size) {
-            entries[i] = static_cast<std::int32_t>(
-                std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]) << 16 |
-                std::uint32_t(in[3]) << 24);
+            entries[i] =
+                static_cast<std::int32_t>(std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 |
+                                          std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24);
         }
     }
     return true;

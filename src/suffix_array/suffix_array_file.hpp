@@ -16,8 +16,8 @@ enum class suffix_array_file_outcome { written, cannot_open, cannot_write };
 
 struct suffix_array_file_result {
     suffix_array_file_outcome outcome = suffix_array_file_outcome::written;
-    int error = 0;                // errno of the failure
-    velmor::FileStamp written;    // the file now under file_name, after a success
+    int error = 0;              // errno of the failure
+    velmor::FileStamp written;  // the file now under file_name, after a success
 };
 
 // Stores sa[0..n-1] as file_name through a temporary file renamed into place; the file it

@@ -61,49 +61,87 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
     };
 
     const Case cases[] = {
-        {"-o naming a FASTA file", list("a.fa p.fa"), {"-a", "list", "-o", "a.fa"},
-         Refused("a.fa", distance, "a.fa", "FASTA file"), "", 1},
-        {"-o naming the argument file", list("a.fa p.fa"), {"-a", "list", "-o", "list"},
-         Refused("list", distance, "list", "argument file"), "", 1},
-        {"-A naming a clean file not made yet", list("a.fa p.fa"),
+        {"-o naming a FASTA file",
+         list("a.fa p.fa"),
+         {"-a", "list", "-o", "a.fa"},
+         Refused("a.fa", distance, "a.fa", "FASTA file"),
+         "",
+         1},
+        {"-o naming the argument file",
+         list("a.fa p.fa"),
+         {"-a", "list", "-o", "list"},
+         Refused("list", distance, "list", "argument file"),
+         "",
+         1},
+        {"-A naming a clean file not made yet",
+         list("a.fa p.fa"),
          {"-a", "list", "-A", "./p.fa.cln"},
-         Refused("./p.fa.cln", acs, "p.fa.cln", "clean file"), "", 1},
-        {"-o naming a suffix array file", list("a.fa p.fa"),
+         Refused("./p.fa.cln", acs, "p.fa.cln", "clean file"),
+         "",
+         1},
+        {"-o naming a suffix array file",
+         list("a.fa p.fa"),
          {"-a", "list", "-o", "a.fa.cln.array"},
-         Refused("a.fa.cln.array", distance, "a.fa.cln.array", "suffix array file"), "", 1},
+         Refused("a.fa.cln.array", distance, "a.fa.cln.array", "suffix array file"),
+         "",
+         1},
         {"-o naming a link to the argument file",
          [](const TempDir& dir) {
              dir.write("list", "a.fa p.fa\n");
              std::filesystem::create_symlink("list", dir.file("names"));
          },
-         {"-a", "list", "-o", "names"}, Refused("names", distance, "list", "argument file"), "",
+         {"-a", "list", "-o", "names"},
+         Refused("names", distance, "list", "argument file"),
+         "",
          1},
-        {"-A naming the distance file", list("a.fa p.fa"), {"-a", "list", "-A", "out.dist"},
-         Refused("out.dist", acs, "out.dist", distance), "", 1},
-        {"FASTA name that is /dev/zero", list("/dev/zero a.fa"), {"-a", "list"},
-         Same("/dev/zero") + Reading("/dev/zero", "a.fa"), openingFasta + "/dev/zero\n", 2},
+        {"-A naming the distance file",
+         list("a.fa p.fa"),
+         {"-a", "list", "-A", "out.dist"},
+         Refused("out.dist", acs, "out.dist", distance),
+         "",
+         1},
+        {"FASTA name that is /dev/zero",
+         list("/dev/zero a.fa"),
+         {"-a", "list"},
+         Same("/dev/zero") + Reading("/dev/zero", "a.fa"),
+         openingFasta + "/dev/zero\n",
+         2},
         {"FASTA name that is a link to /dev/zero",
          [](const TempDir& dir) {
              dir.write("list", "a.fa zero.fa\n");
              std::filesystem::create_symlink("/dev/zero", dir.file("zero.fa"));
          },
-         {"-a", "list"}, Same("a.fa") + Reading("a.fa", "zero.fa") + Cleaned("a.fa"),
-         openingFasta + "zero.fa\n", 2},
+         {"-a", "list"},
+         Same("a.fa") + Reading("a.fa", "zero.fa") + Cleaned("a.fa"),
+         openingFasta + "zero.fa\n",
+         2},
         {"FASTA name that is a pipe",
          [](const TempDir& dir) {
              dir.write("list", "pipe.fa a.fa\n");
              ASSERT_EQ(mkfifo(dir.file("pipe.fa").c_str(), 0600), 0);
          },
-         {"-a", "list"}, Same("pipe.fa") + Reading("pipe.fa", "a.fa"), openingFasta + "pipe.fa\n",
+         {"-a", "list"},
+         Same("pipe.fa") + Reading("pipe.fa", "a.fa"),
+         openingFasta + "pipe.fa\n",
          2},
-        {"argument file that is /dev/zero", list(""), {"-a", "/dev/zero"},
-         openingList + "/dev/zero.\n", "", 2},
+        {"argument file that is /dev/zero",
+         list(""),
+         {"-a", "/dev/zero"},
+         openingList + "/dev/zero.\n",
+         "",
+         2},
         {"argument file that is a pipe",
          [](const TempDir& dir) { ASSERT_EQ(mkfifo(dir.file("list").c_str(), 0600), 0); },
-         {"-a", "list"}, openingList + "list.\n", "", 2},
+         {"-a", "list"},
+         openingList + "list.\n",
+         "",
+         2},
         {"argument file with a name longer than any path",
          [](const TempDir& dir) { dir.write("list", "a.fa " + std::string(70000, 'n') + "\n"); },
-         {"-a", "list"}, openingList + "list.\n", "", 2},
+         {"-a", "list"},
+         openingList + "list.\n",
+         "",
+         2},
         {"suffix array file name too long",
          [&](const TempDir& dir) {
              dir.write("list", "p.fa " + tooLongForArray + "\n");
@@ -113,7 +151,8 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
          Same("p.fa") + Reading("p.fa", tooLongForArray) + Cleaned("p.fa") +
              Cleaned(tooLongForArray) + building + "ERROR: Unable to open text file " +
              tooLongForArray + ".cln.array\n",
-         "", 1},
+         "",
+         1},
         {"folder at the suffix array file's name",
          [](const TempDir& dir) {
              dir.write("list", "p.fa a.fa\n");
@@ -122,7 +161,8 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
          {"-a", "list"},
          Same("p.fa") + Reading("p.fa", "a.fa") + Cleaned("p.fa") + Cleaned("a.fa") + building +
              "ERROR: Unable to open text file a.fa.cln.array\n",
-         "", 1},
+         "",
+         1},
         {"dangling link at the suffix array file's name",
          [](const TempDir& dir) {
              dir.write("list", "p.fa a.fa\n");
@@ -131,14 +171,17 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
          {"-a", "list"},
          Same("p.fa") + Reading("p.fa", "a.fa") + Cleaned("p.fa") + Cleaned("a.fa") + building +
              "ERROR: Unable to open text file a.fa.cln.array\n",
-         "", 1},
+         "",
+         1},
         {"clean file name too long",
          [&](const TempDir& dir) {
              dir.write("list", "p.fa " + tooLongForClean + "\n");
              dir.write(tooLongForClean, kFastaA);
          },
-         {"-a", "list"}, Same("p.fa") + Reading("p.fa", tooLongForClean) + Cleaned("p.fa"),
-         "CFastaCleaner: Error opening clean file\nFilename: " + tooLongForClean + ".cln...\n", 2},
+         {"-a", "list"},
+         Same("p.fa") + Reading("p.fa", tooLongForClean) + Cleaned("p.fa"),
+         "CFastaCleaner: Error opening clean file\nFilename: " + tooLongForClean + ".cln...\n",
+         2},
     };
 
     for (const Case& c : cases) {

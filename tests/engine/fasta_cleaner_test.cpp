@@ -112,7 +112,8 @@ TEST(FastaCleaner, NamesThatAreNotRegularFilesAreRefused) {
     TempDir dir;
     std::filesystem::create_symlink("/dev/zero", dir.file("zero.fa"));
     ASSERT_EQ(mkfifo(dir.file("pipe.fa").c_str(), 0600), 0);
-    for (const std::string& name : {std::string("/dev/zero"), dir.file("zero.fa"), dir.file("pipe.fa")}) {
+    for (const std::string& name :
+         {std::string("/dev/zero"), dir.file("zero.fa"), dir.file("pipe.fa")}) {
         SCOPED_TRACE(name);
         CFastaCleaner cleaner;
         testing::internal::CaptureStdout();
@@ -146,7 +147,8 @@ TEST(FastaCleaner, CleanTextThatWouldReachTheLimit) {
             EXPECT_EQ(out, "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...\n");
             EXPECT_EQ(err,
                       "CFastaCleaner: Clean text too long; texts must be smaller than 10 bytes\n"
-                      "Filename: " + dir.file("s.fa") + "\n");
+                      "Filename: " +
+                          dir.file("s.fa") + "\n");
             EXPECT_EQ(dir.files(), std::vector<std::string>{"s.fa"});
         } else {
             EXPECT_EQ(raised, "");

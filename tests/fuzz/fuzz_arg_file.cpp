@@ -1,6 +1,7 @@
 // Fuzz target for the argument file's token rule: ReadSequenceNames on arbitrary bytes must give
-// exactly what a plain tokenizer gives, and refuse a token longer than any name. The first byte says how many of the following bytes form
-// the --path prefix, so that prefixes with odd bytes are tried too; the rest is the file.
+// exactly what a plain tokenizer gives, and refuse a token longer than any name. The first byte
+// says how many of the following bytes form the --path prefix, so that prefixes with odd bytes are
+// tried too; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
