@@ -29,6 +29,9 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
     OptionsGuard release(options);
 
     ReadArgFile(options);
+    RefuseClashingOutputs(options,
+                          std::string(options.path_arg != nullptr ? options.path_arg : "") +
+                              (options.arg_file_arg != nullptr ? options.arg_file_arg : ""));
 
     m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
     m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));
