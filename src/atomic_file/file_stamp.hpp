@@ -26,6 +26,13 @@ struct FileStamp {
                changedNanoseconds == other.changedNanoseconds;
     }
     bool operator!=(const FileStamp& other) const { return !(*this == other); }
+    // Same file with the same bytes, whatever happened to its links: a concurrent run renaming a
+    // new copy over this name changes the old file's change time, not its contents.
+    bool SameContentAs(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modifiedSeconds == other.modifiedSeconds &&
+               modifiedNanoseconds == other.modifiedNanoseconds;
+    }
 };
 
 // The stamp of what fstat or stat reported.

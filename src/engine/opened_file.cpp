@@ -31,5 +31,5 @@ bool COpenedFile::ReadAll(unsigned char* bytes) {
         bytes += got;
         left -= static_cast<std::uint64_t>(got);
     }
-    return Refresh() && Stamp() == before;
+    return Refresh() && Stamp().SameContentAs(before);
 }

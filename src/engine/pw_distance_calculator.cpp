@@ -54,7 +54,7 @@ bool ReadSuffixArrayFile(const std::string& name, std::uint32_t m, std::int32_t*
     if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m) return false;
     stamp = file.Stamp();
     return read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
-           file.Stamp() == stamp;
+           file.Stamp().SameContentAs(stamp);
 }
 
 // Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
