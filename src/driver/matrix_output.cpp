@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
 
 void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
@@ -20,6 +21,7 @@ void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
 }
 
 void CMatrixGenerator::PrintMatrix(CMatrix<double>& m) {
+    if (velmor::console::Quiet()) return;
     for (std::uint32_t i = 0; i < m.Size(); ++i) {
         for (std::uint32_t j = 0; j < m.Size(); ++j) std::cout << m[i][j] << " ";
         std::cout << "\n";

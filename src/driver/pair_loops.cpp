@@ -5,14 +5,17 @@
 #include <iostream>
 
 #include "driver/matrix_generator.hpp"
+#include "driver/pair_progress.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
 #include "suffix_array/random_source.hpp"
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     CPWDistanceCalculator calculator(options);
+    CPairProgress progress(m_sequenceFiles);
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
+            progress.Enter(i, j);
             calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
             if (!calculator.IsLoaded()) {
                 std::cout << "Same files..." << std::endl;
@@ -30,8 +33,10 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
     CSamplesDistanceCalculator calculator(options);
     calculator.CheckOptions();
     velmor::random_seed(static_cast<unsigned int>(std::time(nullptr)));
+    CPairProgress progress(m_sequenceFiles);
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
+            progress.Enter(i, j);
             calculator.ResetSampling();
             calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
             if (calculator.IsLoaded()) calculator.PrepareSampling(m_sequenceFiles[i]);
