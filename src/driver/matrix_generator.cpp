@@ -76,6 +76,15 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
     if (options.ACS_output_given != 0) {
         WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
     }
+    // Only sampling mode has samples to write; each is symmetrised as the mean matrix is.
+    if (!m_replicates.empty()) {
+        std::vector<const CMatrix<double>*> replicates;
+        for (CMatrix<double>& replicate : m_replicates) {
+            SymmetrizeMatrix(replicate);
+            replicates.push_back(&replicate);
+        }
+        WriteMatrices(replicates, options.replicates_arg);
+    }
 
     cmdline_parser_free(&options);
 }

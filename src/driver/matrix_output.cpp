@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
@@ -39,21 +42,58 @@ std::string CMatrixGenerator::RowLabel(const std::string& sequenceFile, std::siz
     return sequenceFile.substr(base, length);
 }
 
+bool CMatrixGenerator::WriteMatrixLines(const CMatrix<double>& m,
+                                        const std::function<bool(const std::string&)>& write) {
+    // One line at a time, each checked, so that a full disk stops the writing at once.
+    std::ostringstream line;
+    line << "\t" << m_count << "\n";
+    bool written = write(line.str());
+    for (std::int32_t i = 0; i < m_count && written; ++i) {
+        std::size_t count = 0;
+        line.str("");
+        line << RowLabel(m_sequenceFiles[i], &count) << std::string(13 - count, ' ');
+        for (std::int32_t k = 0; k < m_count; ++k) line << m[i][k] << "  ";
+        line << " \n";
+        written = write(line.str());
+    }
+    return written;
+}
+
 int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
+    WriteMatrices({&m}, fileName);
+    return 0;
+}
+
+void CMatrixGenerator::WriteMatrices(const std::vector<const CMatrix<double>*>& matrices,
+                                     const char* fileName) {
+    auto writeAll = [&](const std::function<bool(const std::string&)>& write) {
+        bool written = true;
+        for (std::size_t k = 0; k < matrices.size() && written; ++k)
+            written = WriteMatrixLines(*matrices[k], write);
+        return written;
+    };
+    auto failWriting = [&]() {
+        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
+                  << std::endl;
+        throw " problem writing output file";
+    };
+
+    // "-" is standard output, as in every tool of a pipeline; the listings, when printed, have
+    // gone before.
+    if (velmor::console::IsStandardOutput(fileName)) {
+        if (!writeAll([](const std::string& line) { return static_cast<bool>(std::cout << line); }) ||
+            !std::cout.flush())
+            failWriting();
+        return;
+    }
+
     std::ofstream file(fileName);
     if (!file.is_open()) {
         std::cout << "CMatrixGenerator: Encountring problem opening output file: " << fileName << "."
                   << std::endl;
         throw " problem openning output file";
     }
-
-    file << "\t" << m_count << std::endl;
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        std::size_t count = 0;
-        file << RowLabel(m_sequenceFiles[i], &count) << std::string(13 - count, ' ');
-        for (std::int32_t k = 0; k < m_count; ++k) file << m[i][k] << "  ";
-        file << " " << std::endl;
-    }
+    writeAll([&](const std::string& line) { return static_cast<bool>(file << line); });
     file.close();
 
     // A matrix that did not reach the disk whole must not pass for a result. The truncated
@@ -63,9 +103,6 @@ int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
         std::error_code ignored;
         if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fileName, ignored)))
             std::filesystem::remove(fileName, ignored);
-        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
-                  << std::endl;
-        throw " problem writing output file";
+        failWriting();
     }
-    return 0;
 }

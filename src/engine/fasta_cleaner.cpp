@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "console/console.hpp"
+
 namespace {
 
 // Unique per process, so that concurrent runs never write into each other's file. It stays
@@ -52,7 +54,7 @@ bool ReachesDisk(const std::string& name) {
 // payload thrown.
 [[noreturn]] void Fail(const char* what, const std::string& fileName) {
     // Ends the "Cleaning file" line already on the console.
-    std::cout << std::endl;
+    velmor::console::Log() << std::endl;
     std::cerr << "CFastaCleaner: " << what << std::endl << "Filename: " << fileName << std::endl;
     throw what;
 }
@@ -98,7 +100,7 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         FailOpeningCleanFile(fastaFile);
     }
 
-    std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
+    velmor::console::Log() << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
     CleanStream();
     const bool readFailed = m_in.bad();
     m_in.close();
@@ -112,7 +114,7 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         std::remove(temporary.c_str());
         Fail("Error writing clean file", cleanFile + "...");
     }
-    std::cout << "Done." << std::endl;
+    velmor::console::Log() << "Done." << std::endl;
 }
 
 void CFastaCleaner::CleanStream() {

@@ -14,6 +14,7 @@
 #include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
+#include "console/console.hpp"
 
 namespace {
 
@@ -128,13 +129,14 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     const std::string arrayB = cleanB + ".array";
     CFastaCleaner cleaner;
 
-    std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
+    std::ostream& log = velmor::console::Log();
+    log << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
     if (seqA == seqB) return;
 
     if (m_options.clean_override_given != 0) {
-        std::cout << "clean overidden." << std::flush;
+        log << "clean overidden." << std::flush;
     } else {
-        std::cout << "cleaning fasta." << std::flush;
+        log << "cleaning fasta." << std::flush;
         cleaner(seqA);
         cleaner(seqB);
     }
@@ -174,7 +176,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     m_suffixArray = std::move(suffixArray);
     m_lenA = lenA;
     m_lenB = lenB;
-    std::cout << "Done reading. " << std::endl;
+    log << "Done reading. " << std::endl;
 }
 
 bool CPWDistanceCalculator::NarrowInterval(std::uint32_t k) {

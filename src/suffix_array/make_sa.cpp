@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 #include "suffix_array/progress_line.hpp"
 
@@ -29,8 +30,13 @@ namespace {
 // Entries encoded per write call.
 constexpr std::size_t block_entries = 1 << 16;
 
+// message starts with a line end when it must end the progress text before it; a quiet run
+// printed none.
 [[noreturn]] void fail(const std::string& message) {
-    std::cout << message << std::endl;
+    const bool endsLog = !message.empty() && message[0] == '\n';
+    velmor::console::Failure() << (endsLog && velmor::console::Quiet() ? message.substr(1)
+                                                                       : message)
+                               << std::endl;
     std::exit(1);
 }
 
@@ -140,7 +146,8 @@ void write_file(const std::vector<std::int32_t>& sa, const std::string& file_nam
 }  // namespace
 
 int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
-    if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
+    std::ostream& log = velmor::console::Log();
+    if (n > longest_text) log << "Constructing suffix array..." << std::flush;
     refuse_if_too_long(n);
     // The text is copied so that the caller's buffer is never touched. Both vectors exist before
     // any progress text, so a failure to allocate them propagates without output.
@@ -148,15 +155,15 @@ int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
     std::string failure;
     {
         const std::vector<unsigned char> copy(text, text + n);
-        std::cout << "Constructing suffix array..." << std::flush;
+        log << "Constructing suffix array..." << std::flush;
         velmor::ProgressLine progress("Sorting suffixes", n);
         failure = sort_suffixes(copy, sa, progress.Shown() ? &progress : nullptr);
     }
     if (!failure.empty()) fail("\n" + failure);
     const std::string file_name = std::string(name) + ".array";
-    std::cout << "Writing to file..." << std::flush;
+    log << "Writing to file..." << std::flush;
     write_file(sa, file_name);
-    std::cout << "Done." << std::endl;
+    log << "Done." << std::endl;
     return 0;
 }
 

@@ -89,8 +89,7 @@ TEST(PipelinesE2E, QuietRunPrintsOnlyFailures) {
     ASSERT_EQ(shown.status, 0);
     EXPECT_NE(shown.out, "");
     EXPECT_EQ(silent.status, 0);
-    EXPECT_EQ(silent.out.find("Distance matrix:"), std::string::npos);
-    EXPECT_EQ(silent.out.find("ACS length matrix:"), std::string::npos);
+    EXPECT_EQ(silent.out, "");
     EXPECT_EQ(silent.err, "");
     EXPECT_TRUE(faults_test::Contents(loud) == faults_test::Contents(quiet));
     EXPECT_EQ(loud.read("sub/c.fa.cln"), quiet.read("sub/c.fa.cln"));
