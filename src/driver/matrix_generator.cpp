@@ -40,6 +40,7 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
             std::cerr << refused << std::endl;
             std::exit(1);
         }
+        velmor::SetIndexFolder(options.index_dir_arg);
     }
 
     ReadArgFile(options);

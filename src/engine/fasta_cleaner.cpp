@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "console/console.hpp"
+#include "derived_files/derived_file_names.hpp"
 
 namespace {
 
@@ -62,14 +63,14 @@ bool ReachesDisk(const std::string& name) {
 // The clean file of fastaFile cannot be created; nothing was printed on the console yet.
 [[noreturn]] void FailOpeningCleanFile(const std::string& fastaFile) {
     std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
-              << "Filename: " << fastaFile << ".cln..." << std::endl;
+              << "Filename: " << velmor::CleanFileName(fastaFile) << "..." << std::endl;
     throw "Error opening clean file";
 }
 
 }  // namespace
 
 void CFastaCleaner::operator()(const std::string& fastaFile) {
-    const std::string cleanFile = fastaFile + ".cln";
+    const std::string cleanFile = velmor::CleanFileName(fastaFile);
     // No file has a name with a NUL byte in it (one read from a binary argument file); the
     // system would cut such a name short at the NUL and open some other file.
     const bool nameless = fastaFile.find('\0') != std::string::npos;

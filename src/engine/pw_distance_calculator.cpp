@@ -10,11 +10,12 @@
 #include <fstream>
 #include <iostream>
 
+#include "console/console.hpp"
+#include "derived_files/derived_file_names.hpp"
 #include "engine/fasta_cleaner.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
-#include "console/console.hpp"
 
 namespace {
 
@@ -124,9 +125,9 @@ void CPWDistanceCalculator::Reset() {
 
 void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
-    const std::string cleanA = seqA + ".cln";
-    const std::string cleanB = seqB + ".cln";
-    const std::string arrayB = cleanB + ".array";
+    const std::string cleanA = velmor::CleanFileName(seqA);
+    const std::string cleanB = velmor::CleanFileName(seqB);
+    const std::string arrayB = velmor::SuffixArrayFileName(cleanB);
     CFastaCleaner cleaner;
 
     std::ostream& log = velmor::console::Log();

@@ -24,7 +24,16 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
+std::string& indexFolder() {
+    static std::string folder;
+    return folder;
+}
+
 }  // namespace
+
+void SetIndexFolder(const std::string& folder) { indexFolder() = folder; }
+
+const std::string& IndexFolder() { return indexFolder(); }
 
 std::uint64_t NameHash(const std::string& text) {
     std::uint64_t hash = kFnvOffset;

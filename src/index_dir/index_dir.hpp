@@ -13,6 +13,11 @@
 
 namespace velmor {
 
+// The index folder of this run (set once, before any derived file is named); empty when the
+// derived files lie beside the inputs.
+void SetIndexFolder(const std::string& folder);
+const std::string& IndexFolder();
+
 // 64-bit FNV-1a hash of text: fixed, so the names it makes stay the same across runs,
 // builds and machines.
 std::uint64_t NameHash(const std::string& text);
