@@ -32,9 +32,9 @@ void CPairProgress::Enter(std::int32_t i, std::int32_t j) {
     const auto a = static_cast<std::uint64_t>(i);
     const auto b = static_cast<std::uint64_t>(j);
     const std::uint64_t all = m_before.back();
-    // Rows before row a: each row r weighs (n - 1) size r + (all - size r).
-    std::uint64_t before = (m_count - 2) * m_before[a] + a * all;
-    if (m_count < 2) before = 0;
+    // Rows before row a: each row r weighs (n - 1) size r + (all - size r). A single file has
+    // no pair of two.
+    std::uint64_t before = m_count < 2 ? 0 : (m_count - 2) * m_before[a] + a * all;
     // Columns before b in row a, the diagonal left out.
     const std::uint64_t columns = a < b ? b - 1 : b;
     before += columns * m_sizes[a] + m_before[b] - (a < b ? m_sizes[a] : 0);
