@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <regex>
 #include <sstream>
 
 #include "console/run_progress.hpp"
@@ -13,6 +12,16 @@
 namespace {
 
 using namespace velmor::console;
+
+// Whether text is head, a whole number of seconds, then " s left".
+bool EndsWithTimeLeft(const std::string& text, const std::string& head) {
+    const std::string tail = " s left";
+    if (text.size() <= head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string seconds = text.substr(head.size(), text.size() - head.size() - tail.size());
+    return seconds.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // Captures what std::cout receives while it lives.
 class CapturedOutput {
@@ -55,10 +64,9 @@ TEST(RunProgress, TextGivesPairPercentAndTimeLeft) {
     BeginPair(0, 0, 0);
     EXPECT_EQ(RunText(0.0), "pair 1/4, 0 %");
     BeginPair(1, 0, 100);
-    EXPECT_TRUE(std::regex_match(RunText(0.5), std::regex("pair 2/4, 25 %, [0-9]+ s left")))
-        << RunText(0.5);
+    EXPECT_TRUE(EndsWithTimeLeft(RunText(0.5), "pair 2/4, 25 %, ")) << RunText(0.5);
     BeginPair(3, 200, 0);
-    EXPECT_TRUE(std::regex_match(RunText(1.0), std::regex("pair 4/4, 100 %, 0 s left")));
+    EXPECT_EQ(RunText(1.0), "pair 4/4, 100 %, 0 s left");
     // Nothing to weigh: pairs count alike.
     BeginRun(2, 0);
     BeginPair(1, 0, 0);
