@@ -1,16 +1,20 @@
 // Velmor's option parser: the option tables, the help, usage and version texts, the diagnostics
 // and the parse loop over the platform's getopt_long.
 //
-// The nine options that are taken from the command line (all but --help and --version) share one
-// descriptor table, so that taking, releasing, repeat detection and saving are written once and
-// stay in the order of the option table.
+// The options that are taken from the command line (all but --help and --version) share one
+// descriptor table, so that taking, releasing, repeat detection, range checks and saving are
+// written once and stay in the order of the option table.
 #include "cmdline/cmdline.h"
 
 #include <getopt.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "cmdline/cmdline_internal.h"
 
@@ -36,6 +40,24 @@ const char* gengetopt_args_info_help[] = {
     "                               sequence. Alternatively use --sample-size",
     "  -C, --clean-override       Override fasta headers and non-alphabet clean \n"
     "                               mechanism. Uses input unchanged",
+    "  -r, --both-strands         Compare each sequence with both strands of the \n"
+    "                               other (DNA)",
+    "  -d, --dna-only             Only A, C, G, T (U as T) match; other letters end \n"
+    "                               a match and are not counted",
+    "  -L, --long-labels          Label matrix rows with whole file names (relaxed \n"
+    "                               PHYLIP)",
+    "  -m, --memory=SIZE          Memory to use at most, as 800M or 16G (default: \n"
+    "                               what the machine has free)",
+    "  -t, --threads=number       Number of threads to use at most (default: every \n"
+    "                               CPU this process may run on)",
+    "      --seed=number          Seed of the sampling windows, from 0 to 4294967295 \n"
+    "                               (default: the current time)",
+    "      --replicates=filename  Write the distance matrix of every sample to this \n"
+    "                               file, one after another",
+    "  -q, --quiet                No per-pair log, matrix listings or progress line; \n"
+    "                               errors only",
+    "  -i, --index-dir=folder     Folder for clean texts, suffix arrays and other \n"
+    "                               derived files (default: beside each input)",
     nullptr,
 };
 
@@ -43,7 +65,11 @@ namespace {
 
 using Record = gengetopt_args_info;
 
-const char* const short_options = "hVa:p:o:A:ns:S:P:C";
+const char* const short_options = "hVa:p:o:A:ns:S:P:CrdLm:t:qi:";
+
+// Scanner values of the options that have no short form; above every character.
+constexpr int kSeedOption = 256;
+constexpr int kReplicatesOption = 257;
 
 // clang-format off
 const struct option long_options[] = {
@@ -58,25 +84,38 @@ const struct option long_options[] = {
     {"sample-size",    1, nullptr, 'S'},
     {"portion",        1, nullptr, 'P'},
     {"clean-override", 0, nullptr, 'C'},
+    {"both-strands",   0, nullptr, 'r'},
+    {"dna-only",       0, nullptr, 'd'},
+    {"long-labels",    0, nullptr, 'L'},
+    {"memory",         1, nullptr, 'm'},
+    {"threads",        1, nullptr, 't'},
+    {"seed",           1, nullptr, kSeedOption},
+    {"replicates",     1, nullptr, kReplicatesOption},
+    {"quiet",          0, nullptr, 'q'},
+    {"index-dir",      1, nullptr, 'i'},
     {nullptr,          0, nullptr, 0},
 };
 // clang-format on
 
-enum class Kind { Flag, Text, Integer, Real };
+// Integer: any int; Count: an int of at least 0; Seed: 0 .. 2^32 - 1; Size: bytes, with an
+// optional K, M, G or T (powers of 1024), at least 1.
+enum class Kind { Flag, Text, Integer, Real, Count, Seed, Size };
 
 // One option of the table: its names, where the record keeps it, and its default. Member
 // pointers that do not apply to the kind are null.
 struct OptionField {
-    char short_name;
+    int short_name;  // the scanner's value: a character, or a kind*Option code above 255
     const char* long_name;
     Kind kind;
     unsigned int Record::*given;
     const char* Record::*help;
     char* Record::*text;       // value of a Text option
     char* Record::*orig;       // as-typed argument of any option that takes one
-    int Record::*integer;      // value of an Integer option
+    int Record::*integer;      // value of an Integer or Count option
     float Record::*real;       // value of a Real option
     const char* default_text;  // initial value of a Text option; null means none
+    unsigned int Record::*seed = nullptr;        // value of a Seed option
+    unsigned long long Record::*size = nullptr;  // value of a Size option
 };
 
 // In the order of the option table; entry i has help line i.
@@ -103,7 +142,28 @@ const OptionField fields[] = {
      &Record::portion_orig, nullptr, &Record::portion_arg, nullptr},
     {'C', "clean-override", Kind::Flag, &Record::clean_override_given, &Record::clean_override_help,
      nullptr, nullptr, nullptr, nullptr, nullptr},
+    {'r', "both-strands", Kind::Flag, &Record::both_strands_given, &Record::both_strands_help,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
+    {'d', "dna-only", Kind::Flag, &Record::dna_only_given, &Record::dna_only_help, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {'L', "long-labels", Kind::Flag, &Record::long_labels_given, &Record::long_labels_help, nullptr,
+     nullptr, nullptr, nullptr, nullptr},
+    {'m', "memory", Kind::Size, &Record::memory_given, &Record::memory_help, nullptr,
+     &Record::memory_orig, nullptr, nullptr, nullptr, nullptr, &Record::memory_arg},
+    {'t', "threads", Kind::Count, &Record::threads_given, &Record::threads_help, nullptr,
+     &Record::threads_orig, &Record::threads_arg, nullptr, nullptr},
+    {kSeedOption, "seed", Kind::Seed, &Record::seed_given, &Record::seed_help, nullptr,
+     &Record::seed_orig, nullptr, nullptr, nullptr, &Record::seed_arg},
+    {kReplicatesOption, "replicates", Kind::Text, &Record::replicates_given,
+     &Record::replicates_help, &Record::replicates_arg, &Record::replicates_orig, nullptr, nullptr,
+     nullptr},
+    {'q', "quiet", Kind::Flag, &Record::quiet_given, &Record::quiet_help, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {'i', "index-dir", Kind::Text, &Record::index_dir_given, &Record::index_dir_help,
+     &Record::index_dir_arg, &Record::index_dir_orig, nullptr, nullptr, nullptr},
 };
+
+bool has_short_name(const OptionField& field) { return field.short_name <= UCHAR_MAX; }
 
 const OptionField* find_field(int short_name) {
     for (const OptionField& field : fields) {
@@ -126,7 +186,15 @@ void replace_text(char*& field, const char* text) {
     field = copy_text(text);
 }
 
+void release_inputs(Record* args) {
+    for (unsigned int i = 0; i < args->inputs_num; ++i) std::free(args->inputs[i]);
+    std::free(args->inputs);
+    args->inputs = nullptr;
+    args->inputs_num = 0;
+}
+
 void cmdline_parser_release(Record* args) {
+    release_inputs(args);
     for (const OptionField& field : fields) {
         if (field.text != nullptr) {
             std::free(args->*field.text);
@@ -140,15 +208,69 @@ void cmdline_parser_release(Record* args) {
     for (const OptionField& field : fields) args->*field.given = 0;
 }
 
-// Stores the converted value even when the text is not wholly a number; false then.
+// Whether text, after leading white space, starts with a minus sign: strtoull would wrap it.
+bool negative(const char* text) {
+    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    return *text == '-';
+}
+
+// Multiplier of a --memory suffix; 0 for a text that is no suffix.
+unsigned long long size_unit(const char* suffix) {
+    if (suffix[0] == '\0') return 1;
+    if (suffix[1] != '\0') return 0;
+    switch (std::toupper(static_cast<unsigned char>(suffix[0]))) {
+        case 'K': return 1ull << 10;
+        case 'M': return 1ull << 20;
+        case 'G': return 1ull << 30;
+        case 'T': return 1ull << 40;
+        default: return 0;
+    }
+}
+
+// Stores the converted value even when the text is not wholly a number in range; false then. A
+// number beyond its option's range would otherwise wrap into some other value.
 bool convert_number(const OptionField& field, const char* text, Record* args) {
     char* stop = nullptr;
-    if (field.kind == Kind::Integer) {
-        args->*field.integer = static_cast<int>(std::strtol(text, &stop, 0));
-    } else {
-        args->*field.real = static_cast<float>(std::strtod(text, &stop));
+    errno = 0;
+    switch (field.kind) {
+        case Kind::Integer:
+        case Kind::Count: {
+            const long value = std::strtol(text, &stop, 0);
+            args->*field.integer = static_cast<int>(value);
+            const long lowest = field.kind == Kind::Count ? 0 : INT_MIN;
+            return *stop == '\0' && errno == 0 && value >= lowest && value <= INT_MAX;
+        }
+        case Kind::Seed: {
+            const unsigned long long value = std::strtoull(text, &stop, 0);
+            args->*field.seed = static_cast<unsigned int>(value);
+            return *stop == '\0' && errno == 0 && !negative(text) && value <= UINT_MAX;
+        }
+        case Kind::Size: {
+            const unsigned long long value = std::strtoull(text, &stop, 10);
+            const unsigned long long unit = stop == text ? 0 : size_unit(stop);
+            const bool fits = unit != 0 && value <= ULLONG_MAX / unit;
+            args->*field.size = fits ? value * unit : 0;
+            return errno == 0 && !negative(text) && fits && value > 0;
+        }
+        default:
+            args->*field.real = static_cast<float>(std::strtod(text, &stop));
+            return *stop == '\0';
     }
-    return *stop == '\0';
+}
+
+// Keeps the words that are not options, in order, as the FASTA names given as arguments.
+bool take_inputs(int argc, char** argv, int first, Record* args) {
+    release_inputs(args);
+    if (first >= argc) return true;
+    const auto count = static_cast<std::size_t>(argc - first);
+    args->inputs = static_cast<char**>(std::calloc(count, sizeof(char*)));
+    if (args->inputs == nullptr) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        args->inputs[i] = copy_text(argv[first + static_cast<int>(i)]);
+        if (args->inputs[i] == nullptr) return false;
+        args->inputs_num = static_cast<unsigned int>(i + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -199,8 +321,13 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
             std::abort();
         }
         if (local.*field->given) {
-            std::fprintf(stderr, "%s: `--%s' (`-%c') option given more than once%s\n", program,
-                         field->long_name, field->short_name, additional_error);
+            if (has_short_name(*field)) {
+                std::fprintf(stderr, "%s: `--%s' (`-%c') option given more than once%s\n", program,
+                             field->long_name, field->short_name, additional_error);
+            } else {
+                std::fprintf(stderr, "%s: `--%s' option given more than once%s\n", program,
+                             field->long_name, additional_error);
+            }
             cmdline_parser_release(&local);
             return 1;
         }
@@ -214,8 +341,7 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
                 replace_text(args->*field->text, optarg);
                 replace_text(args->*field->orig, optarg);
                 break;
-            case Kind::Integer:
-            case Kind::Real:
+            default:
                 if (!convert_number(*field, optarg, args)) {
                     std::fprintf(stderr, "%s: invalid numeric value: %s\n", program, optarg);
                     cmdline_parser_release(&local);
@@ -226,7 +352,11 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
         }
     }
 
-    if (check_required && !args->arg_file_given) {
+    if (argc > 0 && !take_inputs(argc, argv, optind, args)) {
+        cmdline_parser_release(&local);
+        throw std::bad_alloc();
+    }
+    if (check_required && !args->arg_file_given && args->inputs_num == 0) {
         std::fprintf(stderr, "%s: '--arg-file' ('-a') option required%s\n", program,
                      additional_error);
         result = 1;
@@ -258,12 +388,14 @@ void cmdline_parser_init(gengetopt_args_info* args_info) {
         if (field.text != nullptr) args_info->*field.text = copy_text(field.default_text);
         if (field.orig != nullptr) args_info->*field.orig = nullptr;
     }
+    args_info->inputs = nullptr;
+    args_info->inputs_num = 0;
 }
 
 void cmdline_parser_free(gengetopt_args_info* args_info) { cmdline_parser_release(args_info); }
 
 int cmdline_parser_required(gengetopt_args_info* args_info, const char* prog_name) {
-    if (args_info->arg_file_given) return 0;
+    if (args_info->arg_file_given || args_info->inputs_num > 0) return 0;
     std::fprintf(stderr, "%s: '--arg-file' ('-a') option required%s\n", prog_name, "");
     cmdline_parser_free(args_info);
     std::exit(EXIT_FAILURE);

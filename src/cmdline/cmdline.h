@@ -36,6 +36,25 @@ struct gengetopt_args_info {
     char* portion_orig;               // --portion as typed
     const char* portion_help;         // help line of --portion
     const char* clean_override_help;  // help line of --clean-override
+    const char* both_strands_help;    // help line of --both-strands
+    const char* dna_only_help;        // help line of --dna-only
+    const char* long_labels_help;     // help line of --long-labels
+    unsigned long long memory_arg;    // memory budget in bytes
+    char* memory_orig;                // --memory as typed
+    const char* memory_help;          // help line of --memory
+    int threads_arg;                  // most threads of any stage; 0 means every allowed CPU
+    char* threads_orig;               // --threads as typed
+    const char* threads_help;         // help line of --threads
+    unsigned int seed_arg;            // run seed of the sampling windows
+    char* seed_orig;                  // --seed as typed
+    const char* seed_help;            // help line of --seed
+    char* replicates_arg;             // file for the distance matrix of every sample
+    char* replicates_orig;            // --replicates as typed
+    const char* replicates_help;      // help line of --replicates
+    const char* quiet_help;           // help line of --quiet
+    char* index_dir_arg;              // folder of the derived files
+    char* index_dir_orig;             // --index-dir as typed
+    const char* index_dir_help;       // help line of --index-dir
 
     unsigned int help_given;            // --help seen
     unsigned int version_given;         // --version seen
@@ -48,18 +67,32 @@ struct gengetopt_args_info {
     unsigned int sample_size_given;     // --sample-size seen
     unsigned int portion_given;         // --portion seen
     unsigned int clean_override_given;  // --clean-override seen: clean files are used as they are
+    unsigned int both_strands_given;    // --both-strands seen: B's reverse strand is searched too
+    unsigned int dna_only_given;        // --dna-only seen: only A, C, G, T and U match and count
+    unsigned int long_labels_given;     // --long-labels seen: whole labels in the matrix files
+    unsigned int memory_given;          // --memory seen
+    unsigned int threads_given;         // --threads seen
+    unsigned int seed_given;            // --seed seen
+    unsigned int replicates_given;      // --replicates seen
+    unsigned int quiet_given;           // --quiet seen: failures only on the console
+    unsigned int index_dir_given;       // --index-dir seen
+
+    char** inputs;            // words that are not options (FASTA names), owned, in order
+    unsigned int inputs_num;  // number of entries of inputs
 };
 
 extern const char* gengetopt_args_info_purpose;  // two-line purpose shown in the help text
 extern const char* gengetopt_args_info_usage;    // "Usage: ..." line of the help text
-extern const char* gengetopt_args_info_help[];   // the eleven help lines, then a null entry
+extern const char* gengetopt_args_info_help[];   // one help line per option, then a null entry
 
 // Initialises *args_info and fills it from argv[0..argc-1]; argv may be permuted. Returns 0. On
 // --help or --version prints and exits with status 0; on any option error (including a missing
-// --arg-file) prints a diagnostic on stderr, releases *args_info and exits with status 1.
+// --arg-file when no FASTA name is given as a word) prints a diagnostic on stderr, releases
+// *args_info and exits with status 1. A number that does not fit its option's range is an
+// invalid value like one that is not a number.
 int cmdline_parser(int argc, char** argv, struct gengetopt_args_info* args_info);
 // As cmdline_parser, with control over the flags: override lets this command line replace values
-// already in *args_info, initialize resets it first, check_required demands --arg-file.
+// already in *args_info, initialize resets it first, check_required demands --arg-file or a word.
 int cmdline_parser2(int argc, char** argv, struct gengetopt_args_info* args_info, int override,
                     int initialize, int check_required);
 // Writes one line per option taken (long name, and its as-typed argument) to filename. Returns 0,
@@ -72,7 +105,7 @@ void cmdline_parser_print_version(void);  // "Velmor 1.2" on stdout
 void cmdline_parser_init(struct gengetopt_args_info* args_info);
 // Releases every owned string (leaving it null) and zeroes the counters; safe to call twice.
 void cmdline_parser_free(struct gengetopt_args_info* args_info);
-// Returns 0 when --arg-file was taken; otherwise prints the required-option diagnostic naming
+// Returns 0 when --arg-file was taken or a FASTA name given as a word; otherwise prints the required-option diagnostic naming
 // prog_name, releases *args_info and exits with status 1.
 int cmdline_parser_required(struct gengetopt_args_info* args_info, const char* prog_name);
 

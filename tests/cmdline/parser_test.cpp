@@ -30,6 +30,15 @@ const std::pair<const char*, Counter> counters[] = {
     {"sample-size", &gengetopt_args_info::sample_size_given},
     {"portion", &gengetopt_args_info::portion_given},
     {"clean-override", &gengetopt_args_info::clean_override_given},
+    {"both-strands", &gengetopt_args_info::both_strands_given},
+    {"dna-only", &gengetopt_args_info::dna_only_given},
+    {"long-labels", &gengetopt_args_info::long_labels_given},
+    {"memory", &gengetopt_args_info::memory_given},
+    {"threads", &gengetopt_args_info::threads_given},
+    {"seed", &gengetopt_args_info::seed_given},
+    {"replicates", &gengetopt_args_info::replicates_given},
+    {"quiet", &gengetopt_args_info::quiet_given},
+    {"index-dir", &gengetopt_args_info::index_dir_given},
 };
 
 const Text owned_texts[] = {
@@ -71,9 +80,13 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         m_record.help_help,       m_record.version_help,       m_record.arg_file_help,
         m_record.path_help,       m_record.output_help,        m_record.ACS_output_help,
         m_record.no_overlap_help, m_record.samples_help,       m_record.sample_size_help,
-        m_record.portion_help,    m_record.clean_override_help};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
-    EXPECT_EQ(gengetopt_args_info_help[11], nullptr);
+        m_record.portion_help,    m_record.clean_override_help, m_record.both_strands_help,
+        m_record.dna_only_help,   m_record.long_labels_help,   m_record.memory_help,
+        m_record.threads_help,    m_record.seed_help,          m_record.replicates_help,
+        m_record.quiet_help,      m_record.index_dir_help};
+    const int lines = static_cast<int>(sizeof helps / sizeof helps[0]);
+    for (int i = 0; i < lines; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
+    EXPECT_EQ(gengetopt_args_info_help[lines], nullptr);
     cmdline_parser_free(&m_record);
 
     ASSERT_EQ(parse({"-a", "l", "-p", "d/", "-o", "o", "-A", "x", "-s", "1", "-S", "2", "-P", "0.5",
@@ -157,7 +170,7 @@ TEST_F(ParserTest, OnlyTheOptionsTakenAreCounted) {
 
 TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
     struct Case {
-        char value;          // which value the option sets: 's', 'S' or 'P'
+        char value;          // which value the option sets: 's', 'S', 'P', 't', 'x' (seed), 'm'
         const char* option;  // ending in "=" puts the text in the same word
         const char* text;
         bool valid;
@@ -180,6 +193,29 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
         {'S', "-S", "1.5", false, 0},
         {'P', "--portion=", "abc", false, 0},
         {'P', "-P", "0.5x", false, 0},
+        // Numbers beyond their option's range would wrap into other values.
+        {'s', "-s", "4294967297", false, 0},
+        {'S', "-S", "4294967296", false, 0},
+        {'S', "-S", "-2147483649", false, 0},
+        {'S', "-S", "2147483647", true, 2147483647},
+        {'t', "--threads=", "0", true, 0},
+        {'t', "-t", "12", true, 12},
+        {'t', "-t", "-1", false, 0},
+        {'t', "-t", "2147483648", false, 0},
+        {'x', "--seed=", "4294967295", true, 4294967295.0},
+        {'x', "--seed=", "0x10", true, 16},
+        {'x', "--seed=", "4294967296", false, 0},
+        {'x', "--seed=", " -1", false, 0},
+        {'m', "--memory=", "800M", true, 800.0 * (1 << 20)},
+        {'m', "-m", "16g", true, 16.0 * (1 << 30)},
+        {'m', "-m", "4096", true, 4096},
+        {'m', "-m", "2T", true, 2.0 * (1ull << 40)},
+        {'m', "-m", "0", false, 0},
+        {'m', "-m", "-1G", false, 0},
+        {'m', "-m", "1.5G", false, 0},
+        {'m', "-m", "8MB", false, 0},
+        {'m', "-m", "99999999999999999999", false, 0},
+        {'m', "-m", "17179869184G", false, 0},
     };
     for (const Case& c : cases) {
         const std::string option = c.option;
@@ -203,6 +239,15 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
         } else if (c.value == 'S') {
             EXPECT_EQ(m_record.sample_size_arg, static_cast<int>(c.expected));
             EXPECT_STREQ(m_record.sample_size_orig, c.text);
+        } else if (c.value == 't') {
+            EXPECT_EQ(m_record.threads_arg, static_cast<int>(c.expected));
+            EXPECT_STREQ(m_record.threads_orig, c.text);
+        } else if (c.value == 'x') {
+            EXPECT_EQ(m_record.seed_arg, static_cast<unsigned int>(c.expected));
+            EXPECT_STREQ(m_record.seed_orig, c.text);
+        } else if (c.value == 'm') {
+            EXPECT_EQ(m_record.memory_arg, static_cast<unsigned long long>(c.expected));
+            EXPECT_STREQ(m_record.memory_orig, c.text);
         } else {
             EXPECT_EQ(m_record.portion_arg, static_cast<float>(c.expected));
             EXPECT_STREQ(m_record.portion_orig, c.text);
@@ -227,6 +272,13 @@ TEST_F(ParserTest, EveryOptionMayBeGivenOnlyOnce) {
         {{"-a", "l", "-S", "1", "--sample-size=1"}, "sample-size", 'S'},
         {{"-a", "l", "-P", "0.5", "-P", "0.5"}, "portion", 'P'},
         {{"-a", "l", "-CC"}, "clean-override", 'C'},
+        {{"-a", "l", "-r", "--both-strands"}, "both-strands", 'r'},
+        {{"-a", "l", "-dd"}, "dna-only", 'd'},
+        {{"-a", "l", "-L", "-L"}, "long-labels", 'L'},
+        {{"-a", "l", "-m", "1G", "--memory=2G"}, "memory", 'm'},
+        {{"-a", "l", "-t", "1", "-t", "2"}, "threads", 't'},
+        {{"-a", "l", "-q", "--quiet"}, "quiet", 'q'},
+        {{"-a", "l", "-i", "x", "--index-dir=y"}, "index-dir", 'i'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(words_of(c.words));
@@ -245,7 +297,7 @@ TEST_F(ParserTest, FirstEventDecidesStatusAndDiagnostic) {
     };
     const Case cases[] = {
         {{}, 1, required},
-        {{"-n", "list.txt"}, 1, required},
+        {{"-n"}, 1, required},
         {{"-s", "abc"}, 1, "velmor: invalid numeric value: abc\n"},
         {{"-a", "l", "-a", "m", "--samples=abc"},
          1,
@@ -263,6 +315,23 @@ TEST_F(ParserTest, FirstEventDecidesStatusAndDiagnostic) {
         EXPECT_EXIT(quiet_parse(c.words, &m_record), ::testing::ExitedWithCode(c.status),
                     exactly(c.err));
     }
+}
+
+TEST_F(ParserTest, WordsThatAreNotOptionsAreFastaNamesInOrder) {
+    ASSERT_EQ(parse({"b.fa", "-n", "a.fa", "--", "-c.fa"}, &m_record), 0);
+    EXPECT_EQ(m_record.arg_file_given, 0u);
+    ASSERT_EQ(m_record.inputs_num, 3u);
+    EXPECT_STREQ(m_record.inputs[0], "b.fa");
+    EXPECT_STREQ(m_record.inputs[1], "a.fa");
+    EXPECT_STREQ(m_record.inputs[2], "-c.fa");
+    cmdline_parser_free(&m_record);
+    EXPECT_EQ(m_record.inputs, nullptr);
+    EXPECT_EQ(m_record.inputs_num, 0u);
+
+    ASSERT_EQ(parse({"-a", "list", "--replicates=r.dist", "--seed", "7"}, &m_record), 0);
+    EXPECT_EQ(m_record.inputs_num, 0u);
+    EXPECT_STREQ(m_record.replicates_arg, "r.dist");
+    EXPECT_EQ(m_record.seed_arg, 7u);
 }
 
 TEST_F(ParserTest, EmptyArgumentVectorNamesThePackage) {

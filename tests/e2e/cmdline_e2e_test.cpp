@@ -38,7 +38,25 @@ const char kHelp[] =
     "  -P, --portion=portion      The portion of the sample out of the whole \n"
     "                               sequence. Alternatively use --sample-size\n"
     "  -C, --clean-override       Override fasta headers and non-alphabet clean \n"
-    "                               mechanism. Uses input unchanged\n";
+    "                               mechanism. Uses input unchanged\n"
+    "  -r, --both-strands         Compare each sequence with both strands of the \n"
+    "                               other (DNA)\n"
+    "  -d, --dna-only             Only A, C, G, T (U as T) match; other letters end \n"
+    "                               a match and are not counted\n"
+    "  -L, --long-labels          Label matrix rows with whole file names (relaxed \n"
+    "                               PHYLIP)\n"
+    "  -m, --memory=SIZE          Memory to use at most, as 800M or 16G (default: \n"
+    "                               what the machine has free)\n"
+    "  -t, --threads=number       Number of threads to use at most (default: every \n"
+    "                               CPU this process may run on)\n"
+    "      --seed=number          Seed of the sampling windows, from 0 to 4294967295 \n"
+    "                               (default: the current time)\n"
+    "      --replicates=filename  Write the distance matrix of every sample to this \n"
+    "                               file, one after another\n"
+    "  -q, --quiet                No per-pair log, matrix listings or progress line; \n"
+    "                               errors only\n"
+    "  -i, --index-dir=folder     Folder for clean texts, suffix arrays and other \n"
+    "                               derived files (default: beside each input)\n";
 
 const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
 
@@ -81,7 +99,7 @@ TEST(CmdlineE2E, OptionErrorsEndTheRunWithTheirDiagnostic) {
     };
     const Case cases[] = {
         {{}, kRequired},
-        {{"-n", "-s", "3", "list.txt"}, kRequired},
+        {{"-n", "-s", "3"}, kRequired},
         {{"-a", "list.txt", "--arg-file=list.txt"},
          "velmor: `--arg-file' (`-a') option given more than once\n"},
         {{"-a", "list.txt", "-C", "--clean-override"},
@@ -90,6 +108,17 @@ TEST(CmdlineE2E, OptionErrorsEndTheRunWithTheirDiagnostic) {
         {{"-a", "list.txt", "-S", "12x"}, "velmor: invalid numeric value: 12x\n"},
         {{"-a", "list.txt", "-s", "5 "}, "velmor: invalid numeric value: 5 \n"},
         {{"-a", "list.txt", "--portion", "abc"}, "velmor: invalid numeric value: abc\n"},
+        // Numbers that do not fit their option are refused, never wrapped into another value.
+        {{"-a", "list.txt", "-s", "1", "-S", "4294967296"},
+         "velmor: invalid numeric value: 4294967296\n"},
+        {{"-a", "list.txt", "--samples=4294967297", "-S", "5"},
+         "velmor: invalid numeric value: 4294967297\n"},
+        {{"-a", "list.txt", "--seed=4294967296"}, "velmor: invalid numeric value: 4294967296\n"},
+        {{"-a", "list.txt", "--seed", "-1"}, "velmor: invalid numeric value: -1\n"},
+        {{"-a", "list.txt", "-t", "-2"}, "velmor: invalid numeric value: -2\n"},
+        {{"-a", "list.txt", "--memory=12Q"}, "velmor: invalid numeric value: 12Q\n"},
+        {{"-a", "list.txt", "--seed=1", "--seed=2"},
+         "velmor: `--seed' option given more than once\n"},
         // An error met before --help wins over it.
         {{"-a", "list.txt", "-a", "list.txt", "--help"},
          "velmor: `--arg-file' (`-a') option given more than once\n"},
