@@ -46,6 +46,7 @@ SweepPlan PlanOf(const Settings& settings, std::size_t memberCount, std::uint32_
     SweepPlan plan;
     plan.chunkRows = settings.chunkRows;
     plan.blockRows = settings.blockRows;
+    plan.progress = settings.progress;
     plan.laneOfText.assign(2 * memberCount, kNone);
     plan.rowOfText.assign(2 * memberCount, kNone);
     for (std::uint32_t k = laneBegin; k < laneEnd; ++k)
@@ -57,6 +58,17 @@ SweepPlan PlanOf(const Settings& settings, std::size_t memberCount, std::uint32_
 }
 
 }  // namespace
+
+std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& settings,
+                            Output output) {
+    if (columns.size() < 2) return 0;
+    const auto groups = PlanGroups(columns, settings.memoryBudget, output, ThreadsOf(settings));
+    std::uint64_t total = 0;
+    // Every block sweeps each of its rows once per member lane, whatever the split of lanes.
+    for (const Block& block : Blocks(groups))
+        total += CGeneralizedIndex::JoinedLength(columns, block.members) * block.members.size();
+    return total;
+}
 
 unsigned ThreadsOf(const Settings& settings) {
     return settings.threads != 0 ? settings.threads : AllowedCpuCount();

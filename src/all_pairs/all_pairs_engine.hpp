@@ -30,6 +30,11 @@ void ForEachMatchLengths(
     const std::vector<Column>& columns, const Settings& settings,
     const std::function<void(std::uint32_t, std::uint32_t, const MatchLengths&)>& visit);
 
+// Units of work of OverlapTotals (output kTotals) or ForEachMatchLengths (kLengths), for
+// settings.progress. Throws as they do.
+std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& settings,
+                            Output output);
+
 // The thread count settings stand for: every CPU of the affinity mask when 0.
 unsigned ThreadsOf(const Settings& settings);
 

@@ -7,6 +7,7 @@
 #ifndef VELMOR_ALL_PAIRS_COLUMNS_HPP
 #define VELMOR_ALL_PAIRS_COLUMNS_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +50,8 @@ struct Settings {
     // 0 for the defaults; at most the defaults. Results never depend on them.
     std::uint32_t chunkRows = 0;
     std::uint32_t blockRows = 0;
+    // When given, the work done is added to it as it goes on, in the units of ProgressTotal.
+    std::atomic<std::uint64_t>* progress = nullptr;
 };
 
 }  // namespace all_pairs

@@ -70,6 +70,7 @@ class CSweep {
           m_chunk(plan.chunkRows != 0 ? std::min(plan.chunkRows, kChunk) : kChunk),
           m_block(plan.blockRows != 0 ? std::min(plan.blockRows, kBlock) : kBlock),
           m_chunks((index.Size() + m_chunk - 1) / m_chunk),
+          m_progress(plan.progress),
           m_masks8(MaskTable<std::uint8_t>(plan.lanes, m_width)),
           m_masks16(MaskTable<std::uint16_t>(plan.lanes, m_width)),
           m_masks32(MaskTable<std::uint32_t>(plan.lanes, m_width)) {
@@ -260,6 +261,7 @@ class CSweep {
     std::uint32_t m_chunk;  // rows per chunk
     std::uint32_t m_block;  // rows per block
     std::uint32_t m_chunks;
+    std::atomic<std::uint64_t>* m_progress;
     std::vector<std::uint8_t> m_masks8;
     std::vector<std::uint16_t> m_masks16;
     std::vector<std::uint32_t> m_masks32;

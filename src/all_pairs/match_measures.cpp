@@ -4,11 +4,25 @@
 
 namespace all_pairs {
 
-std::uint64_t WindowTotal(const MatchLengths& lengths, std::uint32_t start, std::uint32_t length) {
-    std::uint64_t total = 0;
-    const std::uint32_t end = start + length;
-    for (std::uint32_t p = start; p < end; ++p) total += std::min(lengths[p], end - p);
-    return total;
+CWindowTotals::CWindowTotals(const MatchLengths& lengths)
+    : m_lengths(lengths), m_prefix(std::size_t{lengths.size()} + 1, 0) {
+    for (std::uint32_t p = 0; p < lengths.size(); ++p) m_prefix[p + 1] = m_prefix[p] + lengths[p];
+}
+
+std::uint64_t CWindowTotals::Total(std::uint32_t start, std::uint32_t length) const {
+    const std::uint64_t end = std::uint64_t{start} + length;
+    // First position of the window whose match reaches past its end.
+    std::uint64_t lo = start, hi = end;
+    while (lo < hi) {
+        const std::uint64_t mid = lo + (hi - lo) / 2;
+        if (mid + m_lengths[static_cast<std::uint32_t>(mid)] > end) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    const std::uint64_t cut = end - lo;  // each of these positions counts up to the end: cut..1
+    return m_prefix[lo] - m_prefix[start] + cut * (cut + 1) / 2;
 }
 
 std::uint64_t WindowPieces(const MatchLengths& lengths, std::uint32_t start, std::uint32_t length) {

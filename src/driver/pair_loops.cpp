@@ -1,46 +1,162 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column). One calculator serves all
-// pairs and holds one pair at a time.
+// included, with sequence i as A (row) and sequence j as B (column).
+//
+// The loop is replayed first for its console text and derived files, exactly as the pair
+// loader prints and makes them, keeping each text; then every pair is measured at once by the
+// all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
+// the run after the same messages as a pair-by-pair run, before any measurement.
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 
+#include "all_pairs/all_pairs_engine.hpp"
+#include "all_pairs/match_measures.hpp"
 #include "driver/matrix_generator.hpp"
+#include "driver/memory_budget.hpp"
+#include "driver/run_texts.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
-#include "suffix_array/random_source.hpp"
+#include "engine/window_starts.hpp"
+#include "suffix_array/progress_line.hpp"
+
+namespace {
+
+// Exit status of a run whose memory budget cannot be met.
+constexpr int kMemoryStatus = 2;
+
+// The engine's view of the run: one column per list entry, equal names sharing their text.
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const CRunTexts& texts) {
+    std::vector<all_pairs::Column> columns(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k)
+        columns[k].text = {texts.Text(files[k]), texts.Length(files[k])};
+    return columns;
+}
+
+// Settings from --memory and --threads; the kept texts count against the budget.
+all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTexts& texts) {
+    all_pairs::Settings settings;
+    const std::uint64_t budget =
+        options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
+    settings.memoryBudget = budget > texts.HeldBytes() ? budget - texts.HeldBytes() : 0;
+    settings.threads = options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg) : 0;
+    return settings;
+}
+
+[[noreturn]] void MemoryTooSmall(const gengetopt_args_info& options, const CRunTexts& texts,
+                                 const all_pairs::MemoryBudgetError& error) {
+    const std::uint64_t budget = error.Budget() + texts.HeldBytes();
+    (void)options;
+    std::cout << "CMatrixGenerator: Not enough memory: this run needs at least "
+              << error.Needed() + texts.HeldBytes() << " bytes (" << texts.HeldBytes()
+              << " for its texts), but may use " << budget << " bytes (--memory). Bailing out..."
+              << std::endl;
+    std::exit(kMemoryStatus);
+}
+
+// Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j) {
+    return files[i] != files[j];
+}
+
+}  // namespace
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
-    CPWDistanceCalculator calculator(options);
+    CRunTexts texts(options.clean_override_given != 0);
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (!calculator.IsLoaded()) {
+            if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
                 std::cout << "Same files..." << std::endl;
-            } else {
-                calculator.ComputeMatches();
-            }
-            m_distanceMatrix[i][j] = calculator.GetDistance();
-            m_acsMatrix[i][j] = calculator.GetACSLength();
+        }
+    }
+    if (m_count < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    const std::size_t n = columns.size();
+    std::vector<std::uint64_t> totals(n * n, 0);
+    try {
+        const auto output = noOverlap ? all_pairs::Output::kLengths : all_pairs::Output::kTotals;
+        velmor::ProgressLine progress("Matching",
+                                      all_pairs::ProgressTotal(columns, settings, output));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        if (noOverlap) {
+            all_pairs::ForEachMatchLengths(
+                columns, settings,
+                [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                    totals[a * n + b] = all_pairs::WindowPieces(lengths, 0, lengths.size());
+                });
+        } else {
+            totals = all_pairs::OverlapTotals(columns, settings);
+        }
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!Measured(m_sequenceFiles, i, j)) continue;
+            const double acs = CPWDistanceCalculator::AcsLength(columns[i].text.size,
+                                                                totals[i * n + j], noOverlap);
+            m_acsMatrix[i][j] = acs;
+            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[j].text.size);
         }
     }
     return 0;
 }
 
 int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
-    CSamplesDistanceCalculator calculator(options);
-    calculator.CheckOptions();
-    velmor::random_seed(static_cast<unsigned int>(std::time(nullptr)));
+    CSamplesDistanceCalculator(options).CheckOptions();
+    const std::uint64_t runSeed =
+        options.seed_given != 0 ? options.seed_arg : static_cast<std::uint64_t>(std::time(nullptr));
+    const std::int32_t samples = options.samples_arg > 0 ? options.samples_arg : 0;
+    CRunTexts texts(options.clean_override_given != 0);
+    std::vector<std::uint32_t> windowLength(m_count, 0);
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
-            calculator.ResetSampling();
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (calculator.IsLoaded()) calculator.PrepareSampling(m_sequenceFiles[i]);
-            if (i != j) {
-                for (std::int32_t s = 0; s < options.samples_arg; ++s) calculator.TakeSample();
+            if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
+                windowLength[i] = CSamplesDistanceCalculator::WindowLength(
+                    options, texts.Length(m_sequenceFiles[i]), m_sequenceFiles[i]);
+            } else if (i != j) {
+                for (std::int32_t s = 0; s < samples; ++s)
+                    std::cout << "Same files..." << std::endl;
             }
-            m_distanceMatrix[i][j] = calculator.MeanDistance();
-            m_acsMatrix[i][j] = calculator.MeanACSLength();
         }
+    }
+    if (m_count < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    try {
+        velmor::ProgressLine progress(
+            "Matching", all_pairs::ProgressTotal(columns, settings, all_pairs::Output::kLengths));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        all_pairs::ForEachMatchLengths(
+            columns, settings,
+            [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                if (!Measured(m_sequenceFiles, a, b)) return;
+                const std::uint32_t length = windowLength[a];
+                const std::uint32_t range = lengths.size() - length;
+                // Prefix sums pay off only for the sums of overlapping mode.
+                const all_pairs::CWindowTotals windows(
+                    noOverlap ? all_pairs::MatchLengths(nullptr, 0, 0) : lengths);
+                double sumDistance = 0.0;
+                double sumAcs = 0.0;
+                for (std::int32_t s = 0; s < samples; ++s) {
+                    const std::uint32_t start =
+                        WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
+                    const std::uint64_t total =
+                        noOverlap ? all_pairs::WindowPieces(lengths, start, length)
+                                  : windows.Total(start, length);
+                    const double acs = CPWDistanceCalculator::AcsLength(length, total, noOverlap);
+                    sumDistance += CPWDistanceCalculator::Distance(acs, columns[b].text.size);
+                    sumAcs += acs;
+                }
+                m_distanceMatrix[a][b] = sumDistance / samples;
+                m_acsMatrix[a][b] = sumAcs / samples;
+            });
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
     }
     return 0;
 }

@@ -3,109 +3,18 @@
 // reference that the fast matching is checked against.
 #include "engine/pw_distance_calculator.hpp"
 
-#include <sys/stat.h>
-
 #include <cmath>
-#include <exception>
-#include <fstream>
 #include <iostream>
 
+#include "engine/derived_files.hpp"
 #include "engine/fasta_cleaner.hpp"
-#include "suffix_array/checker.hpp"
-#include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
 
 namespace {
 
 constexpr unsigned char kSeparator = '#';
 
-[[noreturn]] void Fail(const std::string& message, const char* payload) {
-    std::cout << "CPWDistanceCalculator: " << message << std::endl;
-    throw payload;
-}
-
-// Size in bytes of the file open in stream, which is left at its start.
-std::uint64_t StreamSize(std::ifstream& stream) {
-    stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
-    stream.seekg(0, std::ios::beg);
-    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
-}
-
-// Reads a clean file whole into a new array; length receives its size.
-std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length) {
-    // A name holding a NUL byte would be cut short at it and open another file.
-    std::ifstream in;
-    if (name.find('\0') == std::string::npos) in.open(name, std::ios::in | std::ios::binary);
-    if (!in.is_open()) Fail("Problem opening clean file " + name, " problem opening clean file");
-    const std::uint64_t size = StreamSize(in);
-    if (!in || size > longest_text) {
-        Fail("Clean file " + name + " is too large (" + std::to_string(size) +
-                 " bytes); texts must be smaller than 2147483647 bytes.",
-             " clean file too large");
-    }
-    std::unique_ptr<unsigned char[]> text(new unsigned char[size]);
-    in.read(reinterpret_cast<char*>(text.get()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uint64_t>(in.gcount()) != size) {
-        Fail("Problem reading clean file " + name, " problem reading clean file");
-    }
-    length = static_cast<std::uint32_t>(size);
-    return text;
-}
-
-// Size of the named file, or -1 when it cannot be opened.
-std::int64_t FileSize(const std::string& name) {
-    std::ifstream in(name, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return -1;
-    return static_cast<std::int64_t>(StreamSize(in));
-}
-
-// Reads the m little-endian 32-bit entries of a suffix array file of exactly 4 x m bytes.
-std::unique_ptr<std::int32_t[]> ReadSuffixArray(const std::string& name, std::uint32_t m) {
-    const std::uint64_t bytes = 4u * static_cast<std::uint64_t>(m);
-    std::ifstream in(name, std::ios::in | std::ios::binary);
-    if (!in.is_open() || StreamSize(in) != bytes) {
-        Fail("Problem reading suffix array file " + name, " problem reading suffix array file");
-    }
-    std::unique_ptr<std::int32_t[]> entries(new std::int32_t[m]);
-    in.read(reinterpret_cast<char*>(entries.get()), static_cast<std::streamsize>(bytes));
-    if (static_cast<std::uint64_t>(in.gcount()) != bytes) {
-        Fail("Problem reading suffix array file " + name, " problem reading suffix array file");
-    }
-    const std::uint32_t probe = 1;
-    if (*reinterpret_cast<const unsigned char*>(&probe) != 1) {
-        for (std::uint32_t k = 0; k < m; ++k) {
-            const auto* b = reinterpret_cast<const unsigned char*>(&entries[k]);
-            entries[k] =
-                static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                          std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
-        }
-    }
-    return entries;
-}
-
-// Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
-// hold something else (damaged on disk, or built for an older clean file of the same length);
-// matching over it would read outside B or measure wrong lengths.
-bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int32_t* sa) {
-    try {
-        check_suffix_array(text, text + m, sa, sa + m);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
-
-CPWDistanceCalculator::FileStamp CPWDistanceCalculator::StampOf(const std::string& name) {
-    struct stat status {};
-    if (stat(name.c_str(), &status) != 0) return {};
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::int64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_ctim.tv_sec),
-            static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
-}
 
 CPWDistanceCalculator::CPWDistanceCalculator(gengetopt_args_info& options) : m_options(options) {}
 
@@ -125,7 +34,6 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
     const std::string cleanA = seqA + ".cln";
     const std::string cleanB = seqB + ".cln";
-    const std::string arrayB = cleanB + ".array";
     CFastaCleaner cleaner;
 
     std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
@@ -143,31 +51,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     std::uint32_t lenB = 0;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB);
-
-    // A file of the wrong size is left over from an interrupted write or an older clean file,
-    // and one of the right size may not hold B's suffix array either; such files are rebuilt
-    // rather than read past their end or trusted. Each file is checked once per run: one built
-    // here was checked before it was written, and one that is still the file checked at an
-    // earlier pair needs no second look.
-    auto build = [&]() {
-        if (make_sa(lenB, textB.get(), cleanB.c_str()) != 0) {
-            Fail("Encountring problem creating Suffix array for " + cleanB,
-                 " problem creating new suffix array file");
-        }
-        m_checkedArrays[arrayB] = StampOf(arrayB);
-    };
-    if (FileSize(arrayB) != 4 * static_cast<std::int64_t>(lenB)) build();
-    std::unique_ptr<std::int32_t[]> suffixArray = ReadSuffixArray(arrayB, lenB);
-    const auto checked = m_checkedArrays.find(arrayB);
-    if (checked == m_checkedArrays.end() || !(checked->second == StampOf(arrayB))) {
-        if (IsSuffixArrayOf(textB.get(), lenB, suffixArray.get())) {
-            m_checkedArrays[arrayB] = StampOf(arrayB);
-        } else {
-            suffixArray.reset();
-            build();
-            suffixArray = ReadSuffixArray(arrayB, lenB);
-        }
-    }
+    std::unique_ptr<std::int32_t[]> suffixArray = m_arrays.Ensure(cleanB, textB.get(), lenB, true);
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);
@@ -220,7 +104,8 @@ std::uint32_t CPWDistanceCalculator::LongestMatch() {
 }
 
 void CPWDistanceCalculator::ComputeMatches() {
-    if (!m_index) m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
+    if (!m_index)
+        m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
     velmor::ProgressLine progress("Matching", m_lenA);
     std::atomic<std::uint64_t>* done = progress.Shown() ? &progress.Counter() : nullptr;
     m_total = m_options.no_overlap_given == 0
@@ -243,16 +128,21 @@ void CPWDistanceCalculator::ComputeMatchesReference() {
     }
 }
 
-double CPWDistanceCalculator::GetACSLength() const {
-    if (m_lenA == 0) return 0.0;
-    const double n = static_cast<double>(m_lenA);
-    const double total = static_cast<double>(m_total);
-    return m_options.no_overlap_given == 0 ? total / n : n / total;
+double CPWDistanceCalculator::AcsLength(std::uint64_t n, std::uint64_t total, bool noOverlap) {
+    if (n == 0) return 0.0;
+    const double positions = static_cast<double>(n);
+    const double sum = static_cast<double>(total);
+    return noOverlap ? positions / sum : sum / positions;
 }
 
-double CPWDistanceCalculator::GetDistance() const {
-    const double acs = GetACSLength();
+double CPWDistanceCalculator::Distance(double acs, std::uint64_t m) {
     // An empty B (possible only with prepared clean files) has no logarithm; it shares nothing.
-    if (acs == 0.0 || m_lenB == 0) return 0.0;
-    return (std::log10(static_cast<double>(m_lenB)) / std::log10(2.0)) / acs;
+    if (acs == 0.0 || m == 0) return 0.0;
+    return (std::log10(static_cast<double>(m)) / std::log10(2.0)) / acs;
 }
+
+double CPWDistanceCalculator::GetACSLength() const {
+    return AcsLength(m_lenA, m_total, m_options.no_overlap_given != 0);
+}
+
+double CPWDistanceCalculator::GetDistance() const { return Distance(GetACSLength(), m_lenB); }

@@ -232,7 +232,8 @@ TEST(AllPairsEngine, RandomSetsMatchNaiveSearch) {
             for (std::size_t p = 0; p <= window.size(); ++pieces)
                 p += p < window.size() && window[p] > 0 ? window[p] : 1;
             const MatchLengths view(lengths.data(), 1, static_cast<std::uint32_t>(lengths.size()));
-            ASSERT_EQ(all_pairs::WindowTotal(view, start, length), total) << start << "+" << length;
+            ASSERT_EQ(all_pairs::CWindowTotals(view).Total(start, length), total)
+                << start << "+" << length;
             ASSERT_EQ(all_pairs::WindowPieces(view, start, length), pieces)
                 << start << "+" << length;
         }
@@ -327,7 +328,7 @@ TEST(MatchMeasures, WindowsOfAKnownRow) {
         {0, 6, 6, 5}, {1, 2, 3, 2}, {1, 3, 6, 2}, {2, 0, 0, 1}, {4, 2, 0, 3}, {0, 0, 0, 1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(all_pairs::WindowTotal(view, c.start, c.length), c.total) << c.start;
+        EXPECT_EQ(all_pairs::CWindowTotals(view).Total(c.start, c.length), c.total) << c.start;
         EXPECT_EQ(all_pairs::WindowPieces(view, c.start, c.length), c.pieces) << c.start;
     }
 }
