@@ -34,11 +34,15 @@ std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
     return columns;
 }
 
+// The memory the run may use: --memory, or what the machine allows.
+std::uint64_t RunBudget(const gengetopt_args_info& options) {
+    return options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
+}
+
 // Settings from --memory and --threads; the kept texts count against the budget.
 all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTexts& texts) {
     all_pairs::Settings settings;
-    const std::uint64_t budget =
-        options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
+    const std::uint64_t budget = RunBudget(options);
     settings.memoryBudget = budget > texts.HeldBytes() ? budget - texts.HeldBytes() : 0;
     settings.threads = options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg) : 0;
     return settings;
@@ -46,8 +50,7 @@ all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTex
 
 [[noreturn]] void MemoryTooSmall(const gengetopt_args_info& options, const CRunTexts& texts,
                                  const all_pairs::MemoryBudgetError& error) {
-    const std::uint64_t budget = error.Budget() + texts.HeldBytes();
-    (void)options;
+    const std::uint64_t budget = RunBudget(options);
     std::cout << "CMatrixGenerator: Not enough memory: this run needs at least "
               << error.Needed() + texts.HeldBytes() << " bytes (" << texts.HeldBytes()
               << " for its texts), but may use " << budget << " bytes (--memory). Bailing out..."
