@@ -359,7 +359,7 @@ void SweepLengths(const CGeneralizedIndex& index, const SweepPlan& plan,
                   const std::vector<std::uint64_t>& rowStart, std::uint64_t positions,
                   std::uint32_t* out, unsigned threads) {
     // Positions at a "#" have no row in the index and keep 0.
-    std::memset(out, 0, positions * plan.lanes * sizeof(std::uint32_t));
+    std::fill(out, out + positions * plan.lanes, 0u);
     std::vector<std::uint64_t> base(plan.rowOfText.size(), 0);
     for (std::size_t t = 0; t < plan.rowOfText.size(); ++t) {
         const std::uint32_t row = plan.rowOfText[t];
