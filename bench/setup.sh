@@ -17,7 +17,7 @@ if ! dpkg -s libdivsufsort-dev >/dev/null 2>&1; then
     if ! apt-cache show libdivsufsort-dev >/dev/null 2>&1; then
         apt-get update
     fi
-    apt-get install -y libdivsufsort-dev
+    apt-get install -y -o DPkg::Lock::Timeout=600 libdivsufsort-dev
 fi
 
 mkdir -p "$data_dir/fasta"

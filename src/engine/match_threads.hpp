@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-// Number of CPUs in this process's affinity mask (so taskset and cgroup cpusets limit it); 1 when
-// the mask cannot be read.
-unsigned AllowedCpuCount();
+#include "parallel/cpu_count.hpp"
 
 // Cuts [begin, end) into consecutive chunks of at least minChunk positions (one chunk when the
 // range is small or threads <= 1) and calls work(chunkBegin, chunkEnd, chunkIndex) once for each,

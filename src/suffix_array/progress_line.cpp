@@ -32,10 +32,25 @@ ProgressLine::~ProgressLine() {
     std::fflush(stderr);
 }
 
+void ProgressLine::Reach(std::uint64_t done) {
+    Set(done);
+    if (!Shown()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_redraw = true;
+    }
+    m_wake.notify_all();
+}
+
 void ProgressLine::Tick() {
     std::unique_lock<std::mutex> lock(m_mutex);
     Draw();  // at once, so that even a stage shorter than one interval shows what it is
-    while (!m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop; })) Draw();
+    for (;;) {
+        m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop || m_redraw; });
+        if (m_stop) break;
+        m_redraw = false;
+        Draw();
+    }
 }
 
 void ProgressLine::Draw() {

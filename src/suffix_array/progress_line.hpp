@@ -35,6 +35,9 @@ public:
     // Units of work done so far; safe from any thread.
     void Set(std::uint64_t done) { m_done.store(done, std::memory_order_relaxed); }
     void Add(std::uint64_t delta) { m_done.fetch_add(delta, std::memory_order_relaxed); }
+    // Sets the units done and redraws at once: for the few milestones of a stage, so each shows
+    // however quickly the stage runs.
+    void Reach(std::uint64_t done);
     // The counter itself, for code that reports through a plain atomic.
     std::atomic<std::uint64_t>& Counter() { return m_done; }
 
@@ -54,6 +57,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_redraw = false;  // a milestone was reached since the last drawing
     bool m_drawn = false;  // the cursor position has been saved by a first drawing
     std::thread m_ticker;
 };

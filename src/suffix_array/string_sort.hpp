@@ -12,12 +12,16 @@
 #define VELMOR_SUFFIX_ARRAY_STRING_SORT_HPP
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/partition.hpp"
+
+// Ranges of at most this many entries are finished by suffix_insertion_sort.
+constexpr std::ptrdiff_t string_insertion_limit = 15;
 
 // Key of an entry: its byte at the current depth.
 template <class TextIterator>
@@ -48,11 +52,11 @@ struct mark_unsorted_group {
     }
 };
 
-// Scratch for the neighbour LCPs of suffix_insertion_sort: one per policy, kept for the whole
-// process so that the small sorts allocate nothing.
+// Scratch for the neighbour LCPs of suffix_insertion_sort: one per policy and thread, kept for
+// the thread's lifetime so that the small sorts allocate nothing.
 template <class Policy>
 std::vector<std::int32_t>& insertion_sort_lcp() {
-    static std::vector<std::int32_t> lcp(15, 0);
+    thread_local std::vector<std::int32_t> lcp(string_insertion_limit, 0);
     return lcp;
 }
 
@@ -140,7 +144,7 @@ template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
                             std::int32_t limit, Policy policy, Compare less) {
     const char_access<TextIterator> key(str);
-    while (last - first > 15) {
+    while (last - first > string_insertion_limit) {
         const Iterator pivot = random_pivot(first, last, less, key);
         const auto parts = ternary_partition(first, last, pivot, less, key);
         if (parts.first - first >= 2) {
@@ -160,7 +164,7 @@ void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator fir
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
                     std::int32_t limit, Policy policy, Compare less) {
-    while (last - first > 15 && limit > 0) {
+    while (last - first > string_insertion_limit && limit > 0) {
         const std::int32_t empty = static_cast<std::int32_t>(str_end - str);
         Iterator p = first;
         const Iterator found = std::find(first, last, empty);

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "suffix_array/random_source.hpp"
 
 namespace {
 
@@ -136,7 +135,6 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
             for (int round = 0; round < 16; ++round) {
                 ++seed;
                 std::mt19937 rng(seed);
-                velmor::random_seed(seed);
                 const std::size_t n =
                     round < 12 ? fixed_lengths[round] : 1 + rng() % (round < 15 ? 500 : 2500);
                 SCOPED_TRACE(testing::Message()
@@ -152,7 +150,6 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
 // text is too slow for the plain sort; the closing check of the construction vouches for it.
 TEST(ConstructSuffixArray, LongTexts) {
     std::mt19937 rng(20);
-    velmor::random_seed(20);
     const Text random = make_text(rng, 100000, 4, Shape::random);
     EXPECT_EQ(build(random), reference_suffix_array(random));
     Text repetitive(100000);

@@ -76,14 +76,14 @@ TEST(StringSort, OnlyRangesAbove15EntriesDrawAPivot) {
     };
     for (const Case c : {Case{0, 0}, Case{1, 0}, Case{15, 0}, Case{16, 1}}) {
         SCOPED_TRACE(testing::Message() << "entries=" << c.entries);
-        velmor::random_seed(7);
-        std::vector<int> draws(3);
-        for (int& d : draws) d = velmor::random_draw();
-        velmor::random_seed(7);
+        velmor::seed_pivots(7);
+        std::vector<std::uint32_t> draws(3);
+        for (std::uint32_t& d : draws) d = velmor::pivot_draw();
+        velmor::seed_pivots(7);
         Entries sa = iota_entries(c.entries);
         suffix_mkqsort_noempty(text.end() - c.entries, text.end(), sa.begin(), sa.end(), 31,
                                do_nothing());
-        EXPECT_EQ(velmor::random_draw(), draws[c.draws]);
+        EXPECT_EQ(velmor::pivot_draw(), draws[c.draws]);
         Entries expected = iota_entries(c.entries);
         std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(sa, expected);
@@ -145,7 +145,7 @@ TEST(StringSort, RandomTextsAgainstLimitedPrefixes) {
     for (unsigned seed = 1; seed <= 600; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed=" << seed);
         std::mt19937 rng(seed);
-        velmor::random_seed(seed);
+        velmor::seed_pivots(seed);
         const std::size_t n = 1 + rng() % 300;
         const Text text = random_text(rng, n, alphabets[rng() % 4]);
         const std::int32_t depth = static_cast<std::int32_t>(rng() % 3);
