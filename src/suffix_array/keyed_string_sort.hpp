@@ -26,7 +26,7 @@
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
-constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 16;
+constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 15;
 
 // An entry with the next cached bytes of its suffix, the first in the most significant byte;
 // bytes beyond the end of the text are 0 and never read as keys (such an entry is the empty
