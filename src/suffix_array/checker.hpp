@@ -4,8 +4,9 @@
 // with one cursor per group of suffixes sharing a first character: in a correct array the
 // suffixes starting with character c appear in the same order as the suffixes that follow a c.
 // Memory is one cursor per such group, independent of the alphabet, plus one bit per entry for
-// the final test that no entry repeats. Each walk runs over pieces of the array on all threads. Nothing is written; the first fault found is thrown as
-// std::logic_error (std::out_of_range for an entry out of range).
+// the final test that no entry repeats. Each walk runs over pieces of the array on all threads.
+// Nothing is written; the first fault found is thrown as std::logic_error (std::out_of_range for an
+// entry out of range).
 #ifndef VELMOR_SUFFIX_ARRAY_CHECKER_HPP
 #define VELMOR_SUFFIX_ARRAY_CHECKER_HPP
 
@@ -73,7 +74,8 @@ namespace checker_detail {
 // split size, so that the pieces do not depend on the number of threads.
 struct pieces {
     pieces(long long n, unsigned threads)
-        : size(threads <= 1 ? std::max(1LL, n) : std::max(1LL, static_cast<long long>(velmor::sort_split()))),
+        : size(threads <= 1 ? std::max(1LL, n)
+                            : std::max(1LL, static_cast<long long>(velmor::sort_split()))),
           count(n == 0 ? 0 : static_cast<std::size_t>((n + size - 1) / size)),
           entries(n) {}
     long long first(std::size_t piece) const {
@@ -148,16 +150,16 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     const checker_detail::pieces all(n, threads);
 
     // First characters must ascend over the whole array before anything else is tested.
-    const long long wrong = checker_detail::first_fault(all, threads, [&](long long first,
-                                                                          long long last) {
-        for (long long i = std::max(1LL, first); i < last; ++i) {
-            if (i + checker_detail::prefetch_distance < n) {
-                prefetch(text_first, sa_first[i + checker_detail::prefetch_distance]);
+    const long long wrong =
+        checker_detail::first_fault(all, threads, [&](long long first, long long last) {
+            for (long long i = std::max(1LL, first); i < last; ++i) {
+                if (i + checker_detail::prefetch_distance < n) {
+                    prefetch(text_first, sa_first[i + checker_detail::prefetch_distance]);
+                }
+                if (comparison(first_char(i), first_char(i - 1))) return i;
             }
-            if (comparison(first_char(i), first_char(i - 1))) return i;
-        }
-        return -1LL;
-    });
+            return -1LL;
+        });
     if (wrong >= 0) {
         std::ostringstream message;
         message << "SUFFIX ARRAY CHECKER (COMPACT): "
@@ -236,31 +238,31 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
 
     // Each piece reports its first fault: the index i, and the entry k its cursor stood on.
     std::vector<long long> fault_entry(all.count, -1);
-    const long long i = checker_detail::first_fault(all, threads, [&](long long first,
-                                                                      long long end) {
-        const std::size_t piece = static_cast<std::size_t>(first / all.size);
-        std::vector<long long> entry(start_entry.begin() + piece * groups,
-                                     start_entry.begin() + (piece + 1) * groups);
-        for (long long i = first; i < end; ++i) {
-            const long long v = sa_first[i];
-            // The character before each suffix is read in random order, and the search that
-            // depends on it keeps the processor from running ahead: fetch it well in advance.
-            if (i + checker_detail::prefetch_distance < n) {
-                prefetch(text_first, sa_first[i + checker_detail::prefetch_distance] - 1);
+    const long long i =
+        checker_detail::first_fault(all, threads, [&](long long first, long long end) {
+            const std::size_t piece = static_cast<std::size_t>(first / all.size);
+            std::vector<long long> entry(start_entry.begin() + piece * groups,
+                                         start_entry.begin() + (piece + 1) * groups);
+            for (long long i = first; i < end; ++i) {
+                const long long v = sa_first[i];
+                // The character before each suffix is read in random order, and the search that
+                // depends on it keeps the processor from running ahead: fetch it well in advance.
+                if (i + checker_detail::prefetch_distance < n) {
+                    prefetch(text_first, sa_first[i + checker_detail::prefetch_distance] - 1);
+                }
+                if (v == 0) continue;
+                const long long group = find_group(v - 1);
+                if (group < 0) continue;
+                const long long k = entry[group];
+                if (sa_first[k] != v - 1) {
+                    fault_entry[piece] = k;
+                    return i;
+                }
+                // A used-up group keeps its cursor on its last entry, inside the group.
+                if (k < cursors[group].last) ++entry[group];
             }
-            if (v == 0) continue;
-            const long long group = find_group(v - 1);
-            if (group < 0) continue;
-            const long long k = entry[group];
-            if (sa_first[k] != v - 1) {
-                fault_entry[piece] = k;
-                return i;
-            }
-            // A used-up group keeps its cursor on its last entry, inside the group.
-            if (k < cursors[group].last) ++entry[group];
-        }
-        return -1LL;
-    });
+            return -1LL;
+        });
     if (i >= 0) {
         const long long k = fault_entry[static_cast<std::size_t>(i / all.size)];
         std::ostringstream message;
@@ -279,14 +281,17 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     // index order looked for. Arrays without a group of equal first characters returned earlier:
     // their entries ascend strictly by first character and are therefore distinct.
     constexpr long long word_bits = 64;
-    std::vector<std::atomic<std::uint64_t>> seen(static_cast<std::size_t>((n + word_bits - 1) / word_bits));
+    std::vector<std::atomic<std::uint64_t>> seen(
+        static_cast<std::size_t>((n + word_bits - 1) / word_bits));
     for (auto& word : seen) word.store(0, std::memory_order_relaxed);
     std::atomic<bool> repeated{false};
     velmor::parallel_for(all.count, threads, [&](std::size_t piece) {
         for (long long i = all.first(piece); i < all.first(piece + 1); ++i) {
             const long long v = sa_first[i];
             const std::uint64_t bit = std::uint64_t{1} << (v % word_bits);
-            if (seen[static_cast<std::size_t>(v / word_bits)].fetch_or(bit, std::memory_order_relaxed) & bit) {
+            if (seen[static_cast<std::size_t>(v / word_bits)].fetch_or(bit,
+                                                                       std::memory_order_relaxed) &
+                bit) {
                 repeated = true;
             }
         }

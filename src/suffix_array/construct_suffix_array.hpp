@@ -134,8 +134,8 @@ inline std::int64_t chunk_start(std::int64_t n, std::size_t chunk) {
 
 // Sorts the sample positions sa[0..samples) by 32 bytes and marks the groups still tied.
 template <class TextIterator, class Iterator>
-void sort_sample(TextIterator text_begin, TextIterator text_end, Iterator sa,
-                 std::int64_t samples, unsigned threads) {
+void sort_sample(TextIterator text_begin, TextIterator text_end, Iterator sa, std::int64_t samples,
+                 unsigned threads) {
     const mark_unsorted_group mark;
     velmor::task_pool pool(threads);
     auto tasks = make_string_sort_tasks(

@@ -47,7 +47,8 @@ Iterator random_pivot(Iterator first, Iterator last, Compare less, Key key) {
     using diff = typename std::iterator_traits<Iterator>::difference_type;
     const diff m = last - first;
     const auto draw = [m]() {
-        return static_cast<diff>(velmor::scale_draw(velmor::pivot_draw(), static_cast<std::uint64_t>(m)));
+        return static_cast<diff>(
+            velmor::scale_draw(velmor::pivot_draw(), static_cast<std::uint64_t>(m)));
     };
     const Iterator i1 = first + draw();
     if (m <= single_pivot_limit) return i1;

@@ -55,7 +55,8 @@ void ProgressLine::Tick() {
 
 void ProgressLine::Draw() {
     const std::uint64_t done = m_done.load(std::memory_order_relaxed);
-    const double fraction = m_total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(m_total);
+    const double fraction =
+        m_total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(m_total);
     const double percent = 100.0 * (fraction > 1.0 ? 1.0 : fraction);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();

@@ -21,7 +21,7 @@
 namespace velmor {
 
 class ProgressLine {
-public:
+  public:
     // Stages with fewer units of work than this are too quick to be worth a line.
     static constexpr std::uint64_t kMinimumTotal = 1u << 20;
 
@@ -46,7 +46,7 @@ public:
     // Whether progress lines may be shown at all in this process (standard error is a terminal).
     static bool Enabled();
 
-private:
+  private:
     void Tick();
     void Draw();
 
@@ -58,7 +58,7 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_redraw = false;  // a milestone was reached since the last drawing
-    bool m_drawn = false;  // the cursor position has been saved by a first drawing
+    bool m_drawn = false;   // the cursor position has been saved by a first drawing
     std::thread m_ticker;
 };
 

@@ -104,8 +104,8 @@ class string_sort_tasks {
 template <class TextIterator, class Iterator, class Policy, class Leaf, class Tied>
 string_sort_tasks<TextIterator, Iterator, Policy, Leaf, Tied> make_string_sort_tasks(
     TextIterator text, TextIterator text_end, Iterator sa, Policy policy, Leaf leaf, Tied tied) {
-    return string_sort_tasks<TextIterator, Iterator, Policy, Leaf, Tied>(text, text_end, sa,
-                                                                         policy, leaf, tied);
+    return string_sort_tasks<TextIterator, Iterator, Policy, Leaf, Tied>(text, text_end, sa, policy,
+                                                                         leaf, tied);
 }
 
 // Queues the comparison sort (quicksort) of entries sa[first..last) with `less`; above the split
@@ -115,20 +115,19 @@ template <class Iterator, class Compare>
 void add_quicksort_tasks(velmor::task_pool& pool, Iterator sa, std::ptrdiff_t first,
                          std::ptrdiff_t last, const Compare& less) {
     if (last - first < 2) return;
-    pool.add(static_cast<std::uint64_t>(last - first),
-             [sa, first, last, &less](velmor::task_pool& p) {
-                 velmor::seed_pivots(velmor::task_seed(first, last, 0));
-                 if (last - first <= velmor::sort_split()) {
-                     quicksort(sa + first, sa + last, less);
-                     return;
-                 }
-                 const default_key key;
-                 const Iterator pivot = random_pivot(sa + first, sa + last, less, key);
-                 const std::ptrdiff_t mid =
-                     binary_partition(sa + first, sa + last, pivot, less, key) - sa;
-                 add_quicksort_tasks(p, sa, first, mid, less);
-                 add_quicksort_tasks(p, sa, mid, last, less);
-             });
+    pool.add(static_cast<std::uint64_t>(last - first), [sa, first, last,
+                                                        &less](velmor::task_pool& p) {
+        velmor::seed_pivots(velmor::task_seed(first, last, 0));
+        if (last - first <= velmor::sort_split()) {
+            quicksort(sa + first, sa + last, less);
+            return;
+        }
+        const default_key key;
+        const Iterator pivot = random_pivot(sa + first, sa + last, less, key);
+        const std::ptrdiff_t mid = binary_partition(sa + first, sa + last, pivot, less, key) - sa;
+        add_quicksort_tasks(p, sa, first, mid, less);
+        add_quicksort_tasks(p, sa, mid, last, less);
+    });
 }
 
 #endif
