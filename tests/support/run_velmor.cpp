@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 namespace velmor_test {
 namespace {
 
-std::string make_temp_dir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("velmor-") + tag + "-XXXXXX")).string();
+std::string make_temp_dir(const char* tag, const fs::path& parent = fs::temp_directory_path()) {
+    std::string pattern = (parent / (std::string("velmor-") + tag + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
@@ -82,15 +82,17 @@ RunResult collect(int wait_status, const std::string& capture) {
     return result;
 }
 
+}  // namespace
+
 std::vector<std::string> velmor_argv(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"velmor"};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
 
-}  // namespace
-
 TempDir::TempDir() : m_path(make_temp_dir("test")) {}
+
+TempDir::TempDir(const std::string& parent) : m_path(make_temp_dir("test", parent)) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -159,9 +161,9 @@ RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args) {
     return run_program_as(dir, velmor_binary(), velmor_argv(args));
 }
 
-RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
-                             const std::vector<std::string>& args) {
-    return run_to_end(dir, velmor_binary(), velmor_argv(args), uid, gid);
+RunResult run_program_as_user(const TempDir& dir, uid_t uid, gid_t gid, const std::string& program,
+                              const std::vector<std::string>& argv) {
+    return run_to_end(dir, program, argv, uid, gid);
 }
 
 RunningProgram::RunningProgram(const TempDir& dir, const std::string& program,
