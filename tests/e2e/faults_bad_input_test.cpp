@@ -241,7 +241,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
             std::cout << "[ skipped ] " << c.what << ": " << nobody.unavailable() << "\n";
             continue;
         }
-        const TempDir dir(asNobody ? nobody.path() : std::filesystem::temp_directory_path().string());
+        const TempDir dir(asNobody ? nobody.path()
+                                   : std::filesystem::temp_directory_path().string());
         for (const auto& file : c.files) dir.write(file.first, file.second);
         dir.write("list", c.list);
         if (!c.folder.empty()) std::filesystem::create_directory(dir.file(c.folder));

@@ -41,7 +41,8 @@ NobodySandbox::NobodySandbox() {
     m_binary = m_path + "/velmor";
     std::error_code error;
     fs::copy_file(velmor_binary(), m_binary, error);
-    if (error || chmod(m_path.c_str(), kOpenToAll) != 0 || chmod(m_binary.c_str(), kOpenToAll) != 0) {
+    if (error || chmod(m_path.c_str(), kOpenToAll) != 0 ||
+        chmod(m_binary.c_str(), kOpenToAll) != 0) {
         m_unavailable = "cannot copy " + std::string(velmor_binary()) + " to " + m_path +
                         (error ? ": " + error.message() : "");
         return;
