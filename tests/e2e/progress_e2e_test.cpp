@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "run_velmor.hpp"
 
@@ -80,6 +84,51 @@ RunResult RunWithTerminalStderr(const TempDir& dir, const std::vector<std::strin
     return result;
 }
 
+// Whether text is one drawing of a stage's line: " <stage>: <percent>% (<seconds> s)".
+bool IsDrawing(const std::string& text, const std::vector<std::string>& stages) {
+    static const std::regex drawing(R"( ([A-Za-z ]+): [0-9]+% \([0-9]+\.[0-9] s\))");
+    std::smatch parts;
+    return std::regex_match(text, parts, drawing) &&
+           std::find(stages.begin(), stages.end(), parts[1].str()) != stages.end();
+}
+
+// The terminal shows only redrawings in place, however long each stage takes (so however many
+// redrawings it gets): no line ends; each stage saves the cursor ("ESC 7") and draws behind
+// it, and goes back to it and clears behind it ("ESC 8 ESC [K") before every later drawing and
+// once at its end, before the next stage saves the cursor again. Every stage shows up.
+void ExpectRedrawnInPlace(const std::string& err, const std::vector<std::string>& stages) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+    std::vector<std::string> pieces;  // err cut before each ESC
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t next = err.find('\033', at + 1);
+        pieces.push_back(err.substr(at, next - at));
+        at = next == std::string::npos ? err.size() : next;
+    }
+    const std::string clearOnly = "\033[K";
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces.back(), clearOnly);
+    std::set<std::string> shown;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        if (piece == "\0338") {
+            EXPECT_TRUE(i + 1 < pieces.size() && pieces[i + 1].rfind(clearOnly, 0) == 0) << i;
+            continue;
+        }
+        const bool saved = piece.rfind("\0337", 0) == 0;
+        const bool cleared = piece.rfind(clearOnly, 0) == 0 && i > 0 && pieces[i - 1] == "\0338";
+        ASSERT_TRUE(saved || cleared) << "piece " << i;
+        if (saved) {
+            EXPECT_TRUE(i == 0 || pieces[i - 1] == clearOnly) << "piece " << i;
+        }
+        const std::string drawing = piece.substr(saved ? 2 : clearOnly.size());
+        if (!saved && drawing.empty()) continue;  // the end of a stage
+        EXPECT_TRUE(IsDrawing(drawing, stages)) << "piece " << i;
+        shown.insert(drawing.substr(1, drawing.find(':') - 1));
+    }
+    EXPECT_EQ(shown, std::set<std::string>(stages.begin(), stages.end()));
+}
+
 TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     TempDir terminal;
     TempDir redirected;
@@ -98,17 +147,7 @@ TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     EXPECT_EQ(terminal.read("out.dist"), redirected.read("out.dist"));
     EXPECT_EQ(terminal.read("a.fa.cln.array"), redirected.read("a.fa.cln.array"));
 
-    // Only redraws in place: no line ends; each stage saves the cursor, draws behind it, goes
-    // back to it and clears behind it before every redrawing and at its end.
-    const std::string save = "\0337";
-    const std::string clear = "\0338\033[K";
-    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
-    EXPECT_NE(shown.err.find(save + " Sorting suffixes: "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find(save + " Matching: "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find("% ("), std::string::npos);
-    EXPECT_NE(shown.err.find(clear + " Sorting suffixes: "), std::string::npos) << shown.err;
-    ASSERT_GE(shown.err.size(), clear.size());
-    EXPECT_EQ(shown.err.substr(shown.err.size() - clear.size()), clear);
+    ExpectRedrawnInPlace(shown.err, {"Sorting suffixes", "Matching"});
 }
 
 TEST(ProgressE2E, SmallStagesShowNothingEvenOnATerminal) {
