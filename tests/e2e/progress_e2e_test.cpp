@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,12 +84,23 @@ RunResult RunWithTerminalStderr(const TempDir& dir, const std::vector<std::strin
     return result;
 }
 
-// Whether text is one drawing of a stage's line: " <stage>: <percent>% (<seconds> s)".
+// Whether text is one drawing of a stage's line: " <stage>: <percent>% (<seconds>.<tenth> s)".
 bool IsDrawing(const std::string& text, const std::vector<std::string>& stages) {
-    static const std::regex drawing(R"( ([A-Za-z ]+): [0-9]+% \([0-9]+\.[0-9] s\))");
-    std::smatch parts;
-    return std::regex_match(text, parts, drawing) &&
-           std::find(stages.begin(), stages.end(), parts[1].str()) != stages.end();
+    const std::size_t colon = text.find(": ");
+    if (text.empty() || text[0] != ' ' || colon == std::string::npos ||
+        std::find(stages.begin(), stages.end(), text.substr(1, colon - 1)) == stages.end()) {
+        return false;
+    }
+    std::size_t at = colon + 2;
+    // Digits, at least one, then the exact text that follows them.
+    const auto number = [&](const std::string& after) {
+        const std::size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at == start || text.compare(at, after.size(), after) != 0) return false;
+        at += after.size();
+        return true;
+    };
+    return number("% (") && number(".") && number(" s)") && at == text.size();
 }
 
 // The terminal shows only redrawings in place, however long each stage takes (so however many
