@@ -53,8 +53,10 @@ run_suite() {
     echo "=== $name: $((SECONDS - started)) s"
 }
 
+begun=$SECONDS
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON
 started=$SECONDS
 "$root/scripts/fuzz.sh" 5
 echo "=== fuzz: $((SECONDS - started)) s"
+echo "=== all: $((SECONDS - begun)) s"
