@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -15,7 +16,7 @@ namespace {
 
 // Always /tmp, not TMPDIR: a TMPDIR of the user running the tests may be private.
 constexpr char kSandboxPattern[] = "/tmp/velmor-nobody-XXXXXX";
-constexpr mode_t kOpenToAll = 0755;  // others may enter and execute, not write
+constexpr mode_t kOpenToAll = 0755;  // others may enter, not write
 
 }  // namespace
 
@@ -33,27 +34,22 @@ NobodySandbox::NobodySandbox() {
     m_gid = nobody->pw_gid;
 
     std::string pattern = kSandboxPattern;
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (mkdtemp(pattern.data()) == nullptr || chmod(pattern.c_str(), kOpenToAll) != 0) {
         m_unavailable = "cannot make a folder under /tmp: " + std::string(std::strerror(errno));
         return;
     }
     m_path = pattern;
-    m_binary = m_path + "/velmor";
-    std::error_code error;
-    fs::copy_file(velmor_binary(), m_binary, error);
-    if (error || chmod(m_path.c_str(), kOpenToAll) != 0 ||
-        chmod(m_binary.c_str(), kOpenToAll) != 0) {
-        m_unavailable = "cannot copy " + std::string(velmor_binary()) + " to " + m_path +
-                        (error ? ": " + error.message() : "");
-        return;
-    }
     // A /tmp mounted noexec, or a security module, may still stop that user.
-    const TempDir probe(m_path);
-    chmod(probe.path().c_str(), kOpenToAll);
-    const RunResult version = run(probe, {"--version"});
-    if (version.status != 0) {
-        m_unavailable = "user nobody cannot run " + m_binary + " (status " +
-                        std::to_string(version.status) + ")";
+    try {
+        const TempDir probe(m_path);
+        chmod(probe.path().c_str(), kOpenToAll);
+        const RunResult version = run(probe, {"--version"});
+        if (version.status != 0) {
+            m_unavailable = "user nobody cannot run a copy of the binary under /tmp (status " +
+                            std::to_string(version.status) + ")";
+        }
+    } catch (const std::exception& error) {
+        m_unavailable = error.what();
     }
 }
 
@@ -64,7 +60,7 @@ NobodySandbox::~NobodySandbox() {
 }
 
 RunResult NobodySandbox::run(const TempDir& dir, const std::vector<std::string>& args) const {
-    return run_program_as_user(dir, m_uid, m_gid, m_binary, velmor_argv(args));
+    return run_velmor_as_user(dir, m_uid, m_gid, args);
 }
 
 }  // namespace velmor_test

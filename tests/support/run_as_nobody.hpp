@@ -1,8 +1,8 @@
 // Runs of the real binary as user nobody, for tests that need permission bits to stop a run
 // even when the suite runs as root. That user must reach the binary and the run's folder, which
 // a clone or a TMPDIR inside a private folder (mode 0700, as /root and mktemp -d give) does not
-// allow: the runs use a copy of the binary in a fresh folder under /tmp, mode 0755, that holds
-// their scratch folders too and is removed with everything in it at the end.
+// allow: the runs use the copy of the binary that run_velmor_as_user makes, and scratch folders
+// inside a fresh folder under /tmp, mode 0755, removed with everything in it at the end.
 #ifndef VELMOR_TESTS_RUN_AS_NOBODY_HPP
 #define VELMOR_TESTS_RUN_AS_NOBODY_HPP
 
@@ -30,13 +30,12 @@ public:
     // nobody once their mode lets others in.
     const std::string& path() const { return m_path; }
 
-    // Runs the copy of velmor (argv[0] "velmor") as nobody in dir, which must lie in path().
+    // Runs velmor as nobody in dir, which must lie in path().
     RunResult run(const TempDir& dir, const std::vector<std::string>& args) const;
 
 private:
     std::string m_unavailable;
     std::string m_path;
-    std::string m_binary;
     uid_t m_uid = 0;
     gid_t m_gid = 0;
 };

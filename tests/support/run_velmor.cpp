@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,13 +84,65 @@ RunResult collect(int wait_status, const std::string& capture) {
     return result;
 }
 
-}  // namespace
-
 std::vector<std::string> velmor_argv(const std::vector<std::string>& args) {
     std::vector<std::string> argv{"velmor"};
     argv.insert(argv.end(), args.begin(), args.end());
     return argv;
 }
+
+// Always /tmp, not TMPDIR: a TMPDIR of the user running the tests may be private.
+constexpr char kSharedCopyPattern[] = "/tmp/velmor-binary-XXXXXX";
+constexpr mode_t kOpenToAll = 0755;  // others may enter and execute, not write
+
+// A copy of the binary under test that every user may run, for the life of the process.
+class SharedCopy {
+public:
+    SharedCopy() : m_owner(getpid()) {
+        std::string folder = kSharedCopyPattern;
+        if (mkdtemp(folder.data()) == nullptr) {
+            m_error = "cannot make a folder under /tmp: " + std::string(std::strerror(errno));
+            return;
+        }
+        m_folder = folder;
+        const std::string copy = m_folder + "/velmor";
+        std::error_code error;
+        fs::copy_file(velmor_binary(), copy, error);
+        if (error || chmod(m_folder.c_str(), kOpenToAll) != 0 ||
+            chmod(copy.c_str(), kOpenToAll) != 0) {
+            m_error = "cannot copy " + std::string(velmor_binary()) + " to " + m_folder +
+                      (error ? ": " + error.message() : "");
+            return;
+        }
+        m_path = copy;
+    }
+    ~SharedCopy() {
+        // A forked child that ends through exit() (a death test) leaves the copy to its parent.
+        if (m_folder.empty() || getpid() != m_owner) return;
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    SharedCopy(const SharedCopy&) = delete;
+    SharedCopy& operator=(const SharedCopy&) = delete;
+
+    // The copy; throws when it could not be made.
+    const std::string& path() const {
+        if (m_path.empty()) throw std::runtime_error(m_error);
+        return m_path;
+    }
+
+private:
+    pid_t m_owner;
+    std::string m_folder;
+    std::string m_path;
+    std::string m_error;
+};
+
+const SharedCopy& shared_copy() {
+    static const SharedCopy copy;
+    return copy;
+}
+
+}  // namespace
 
 TempDir::TempDir() : m_path(make_temp_dir("test")) {}
 
@@ -161,9 +215,9 @@ RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args) {
     return run_program_as(dir, velmor_binary(), velmor_argv(args));
 }
 
-RunResult run_program_as_user(const TempDir& dir, uid_t uid, gid_t gid, const std::string& program,
-                              const std::vector<std::string>& argv) {
-    return run_to_end(dir, program, argv, uid, gid);
+RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
+                             const std::vector<std::string>& args) {
+    return run_to_end(dir, shared_copy().path(), velmor_argv(args), uid, gid);
 }
 
 RunningProgram::RunningProgram(const TempDir& dir, const std::string& program,

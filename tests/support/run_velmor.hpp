@@ -45,9 +45,6 @@ private:
 // Path of the velmor binary under test.
 const char* velmor_binary();
 
-// The argument vector of a run of velmor: "velmor" followed by args.
-std::vector<std::string> velmor_argv(const std::vector<std::string>& args);
-
 // Runs velmor with the given arguments (argv[0] is "velmor") in dir as working directory,
 // standard input from /dev/null.
 RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args);
@@ -59,11 +56,14 @@ RunResult run_program(const TempDir& dir, const std::vector<std::string>& argv);
 RunResult run_program_as(const TempDir& dir, const std::string& program,
                          const std::vector<std::string>& argv);
 
-// Runs program like run_program_as, but as the given user and group (the child drops to them
-// before it starts the program), so that permission bits stop it even when the tests run as
-// root. That user must reach program and dir: NobodySandbox (run_as_nobody.hpp) sees to it.
-RunResult run_program_as_user(const TempDir& dir, uid_t uid, gid_t gid, const std::string& program,
-                              const std::vector<std::string>& argv);
+// Runs velmor like run_velmor, but as the given user and group (the child drops to them before
+// it starts the program), so that permission bits stop it even when the tests run as root.
+// Since that user may not reach the build tree (a clone in a private folder), the run uses a
+// copy of the binary in a folder under /tmp that anyone may enter, made at the first such run
+// and removed when the process ends; throws std::runtime_error when the copy cannot be made.
+// The user must reach dir too: NobodySandbox (run_as_nobody.hpp) gives such folders.
+RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
+                             const std::vector<std::string>& args);
 
 // A program started without waiting for it, so that a test can stop it at any moment or run
 // several at once. A program still running when the object goes away is killed and reaped.
