@@ -25,10 +25,12 @@ trap 'rm -rf "$scratch"' EXIT
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
     > "$scratch/configure.log" 2>&1 ||
     { cat "$scratch/configure.log"; fail "configuring without GoogleTest failed"; }
-grep -q "GoogleTest not found (Debian: libgtest-dev): the tests are skipped" "$scratch/configure.log" ||
+grep -q "GoogleTest not found (Debian: libgtest-dev): the tests are skipped" \
+    "$scratch/configure.log" ||
     { cat "$scratch/configure.log"; fail "CMake did not say that the tests are skipped"; }
 [ ! -e "$scratch/tests" ] || fail "tests were configured without GoogleTest"
 "$cmake" --build "$scratch" --target velmor -j 2 > "$scratch/build.log" 2>&1 ||
     { tail -n 30 "$scratch/build.log"; fail "the program did not build without GoogleTest"; }
-version=$("$scratch/src/velmor" --version) || fail "the program built without GoogleTest does not run"
+version=$("$scratch/src/velmor" --version) ||
+    fail "the program built without GoogleTest does not run"
 echo "PASS: without GoogleTest the tests are skipped and $version builds"
