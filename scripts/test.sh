@@ -13,6 +13,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/environment.sh"
 
 jobs=$(velmor_jobs)
+begun=$SECONDS
 
 # GoogleTest may sit where CMake finds it and this look does not: CMake judges it below.
 wanted() {
@@ -53,7 +54,6 @@ run_suite() {
     echo "=== $name: $((SECONDS - started)) s"
 }
 
-begun=$SECONDS
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON
 started=$SECONDS
