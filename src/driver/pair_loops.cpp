@@ -12,8 +12,8 @@
 
 #include "all_pairs/all_pairs_engine.hpp"
 #include "all_pairs/match_measures.hpp"
-#include "driver/matrix_generator.hpp"
 #include "console/console.hpp"
+#include "driver/matrix_generator.hpp"
 #include "driver/memory_budget.hpp"
 #include "driver/pair_progress.hpp"
 #include "driver/run_texts.hpp"
@@ -26,6 +26,8 @@ namespace {
 
 // Exit status of a run whose memory budget cannot be met.
 constexpr int kMemoryStatus = 2;
+// The part of the run's memory that suffix array files worked out ahead of the replay may hold.
+constexpr std::uint64_t kAheadShare = 2;
 
 // The engine's view of the run: one column per list entry, equal names sharing their text.
 std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
@@ -70,6 +72,7 @@ bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t 
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     CRunTexts texts(options.clean_override_given != 0);
+    texts.WorkAhead(m_sequenceFiles, RunBudget(options) / kAheadShare);
     {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
@@ -80,6 +83,7 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
             }
         }
     }
+    texts.EndAhead();
     if (m_count < 2) return 0;
     const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
     all_pairs::Settings settings = SettingsOf(options, texts);
@@ -126,6 +130,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
             replicate.Resize(static_cast<std::uint32_t>(m_count));
     }
     CRunTexts texts(options.clean_override_given != 0);
+    texts.WorkAhead(m_sequenceFiles, RunBudget(options) / kAheadShare);
     std::vector<std::uint32_t> windowLength(m_count, 0);
     {
         CPairProgress progress(m_sequenceFiles);
@@ -142,6 +147,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
             }
         }
     }
+    texts.EndAhead();
     if (m_count < 2 || samples == 0) return 0;
     const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
     all_pairs::Settings settings = SettingsOf(options, texts);

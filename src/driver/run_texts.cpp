@@ -1,6 +1,7 @@
 #include "driver/run_texts.hpp"
 
 #include <iostream>
+#include <set>
 
 #include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
@@ -42,4 +43,17 @@ const unsigned char* CRunTexts::Text(const std::string& sequence) const {
 std::uint32_t CRunTexts::Length(const std::string& sequence) const {
     const auto found = m_texts.find(sequence);
     return found == m_texts.end() ? 0 : found->second.length;
+}
+
+void CRunTexts::WorkAhead(const std::vector<std::string>& files, std::uint64_t bytes) {
+    // In the order the replay makes sure of them: each B at its first pair.
+    std::vector<CArraysAhead::Source> sources;
+    std::set<std::string> listed;
+    for (const std::string& a : files) {
+        for (const std::string& b : files) {
+            if (a == b || !listed.insert(b).second) continue;
+            sources.push_back({velmor::CleanFileName(b), b});
+        }
+    }
+    m_arrays.WorkAhead(std::move(sources), m_cleanOverride, bytes);
 }

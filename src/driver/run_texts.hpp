@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/derived_files.hpp"
 
@@ -22,6 +23,11 @@ class CRunTexts {
     // The messages and file work of the pair loader for the pair (seqA, seqB); false, after
     // the "Reading files: " line alone, for equal names. Failures print and throw as there.
     bool Replay(const std::string& seqA, const std::string& seqB);
+
+    // Works out ahead, on all CPUs, the suffix array files that replaying the pair loop over
+    // files will make sure of, holding about `bytes` at most; EndAhead frees what is left.
+    void WorkAhead(const std::vector<std::string>& files, std::uint64_t bytes);
+    void EndAhead() { m_arrays.EndAhead(); }
 
     // The clean text of a sequence replayed as A or B, and its length; none and 0 for a
     // sequence only ever paired with itself.

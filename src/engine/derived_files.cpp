@@ -1,53 +1,20 @@
 // The loading steps shared by the pair loader and the run-level replay of its pair loop.
 #include "engine/derived_files.hpp"
 
-#include <sys/stat.h>
-
-#include <exception>
+#include <algorithm>
 #include <iostream>
 
 #include "derived_files/derived_file_names.hpp"
+#include "engine/array_file_checks.hpp"
 #include "engine/opened_file.hpp"
-#include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
-#include "suffix_array/suffix_array_file.hpp"
+#include "threads/thread_cap.hpp"
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& message, const char* payload) {
     std::cout << "CPWDistanceCalculator: " << message << std::endl;
     throw payload;
-}
-
-// Reads the suffix array file of a text of m bytes into sa, from one open file; false when it
-// is not a regular file of exactly 4 x m bytes, cannot be read whole or changed while it was
-// read. stamp receives the state of the file the entries came from.
-bool ReadSuffixArrayFile(const std::string& name, std::uint32_t m, std::int32_t* sa,
-                         velmor::FileStamp& stamp) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m) return false;
-    stamp = file.Stamp();
-    return read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
-           file.Stamp().SameContentAs(stamp);
-}
-
-// Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
-// hold something else (damaged on disk, or built for an older clean file of the same length);
-// matching over it would read outside B or measure wrong lengths.
-bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int32_t* sa) {
-    try {
-        check_suffix_array(text, text + m, sa, sa + m);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-// The state of the named file now; all zero when there is none.
-velmor::FileStamp StampOfName(const std::string& name) {
-    struct stat status {};
-    if (stat(name.c_str(), &status) != 0) return {};
-    return velmor::StampOf(status);
 }
 
 }  // namespace
@@ -87,12 +54,36 @@ std::unique_ptr<std::int32_t[]> CSuffixArrayFiles::Ensure(const std::string& cle
                          checked->second.array == StampOfName(arrayName);
     if (trusted && !read) return nullptr;
 
-    std::unique_ptr<std::int32_t[]> suffixArray(new std::int32_t[length]);
     VerifiedArray found{textStamp, {}};
-    bool usable = ReadSuffixArrayFile(arrayName, length, suffixArray.get(), found.array);
+    std::unique_ptr<CArraysAhead::Result> ahead = m_ahead ? m_ahead->Take(cleanName) : nullptr;
+    // Worked out ahead for these very bytes, and the file is as it was judged then: the same
+    // outcome as below, without reading or sorting again.
+    if (ahead && ahead->text.size() == length &&
+        std::equal(text, text + length,
+                   reinterpret_cast<const unsigned char*>(ahead->text.data())) &&
+        StampOfName(arrayName) == ahead->file) {
+        found.array = ahead->valid ? ahead->file
+                                   : store_sorted_sa(length, cleanName.c_str(), ahead->sa.get());
+        m_checked[arrayName] = found;
+        return std::move(ahead->sa);
+    }
+    ahead.reset();
+
+    std::unique_ptr<std::int32_t[]> suffixArray(new std::int32_t[length]);
+    bool usable = ReadSuffixArrayFile(arrayName, length, suffixArray.get(), found.array) ==
+                  ArrayFileRead::read;
     if (usable && !(trusted && checked->second == found))
         usable = IsSuffixArrayOf(text, length, suffixArray.get());
     if (!usable) found.array = make_sa(length, text, cleanName.c_str(), suffixArray.get());
     m_checked[arrayName] = found;
     return suffixArray;
 }
+
+void CSuffixArrayFiles::WorkAhead(std::vector<CArraysAhead::Source> sources, bool cleanOverride,
+                                  std::uint64_t bytes) {
+    // On one CPU nothing runs beside the loop: it does its own work, as it always did.
+    if (velmor::ThreadCap() <= 1) return;
+    m_ahead = std::make_unique<CArraysAhead>(std::move(sources), cleanOverride, bytes);
+}
+
+void CSuffixArrayFiles::EndAhead() { m_ahead.reset(); }

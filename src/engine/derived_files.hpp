@@ -9,8 +9,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "atomic_file/file_stamp.hpp"
+#include "engine/arrays_ahead.hpp"
 
 // Reads a clean file whole into a new array, from one open file; length receives its size and
 // stamp, when given, the state of the file the bytes came from.
@@ -25,8 +27,15 @@ class CSuffixArrayFiles {
     // messages) when it is missing, of the wrong size or not that suffix array. Returns its
     // entries when read is set; otherwise entries only when they had to be read anyway.
     std::unique_ptr<std::int32_t[]> Ensure(const std::string& cleanName, const unsigned char* text,
-                                           std::uint32_t length,
-                                           const velmor::FileStamp& textStamp, bool read);
+                                           std::uint32_t length, const velmor::FileStamp& textStamp,
+                                           bool read);
+
+    // Has the files of sources (in the order they will be made sure of) worked out ahead on all
+    // CPUs, holding about `bytes` at most; see arrays_ahead.hpp. Ensure then takes what fits.
+    void WorkAhead(std::vector<CArraysAhead::Source> sources, bool cleanOverride,
+                   std::uint64_t bytes);
+    // Ends the work ahead and frees what it held.
+    void EndAhead();
 
   private:
     // A suffix array file found to hold the suffix array of its clean text, and the state both
@@ -40,6 +49,7 @@ class CSuffixArrayFiles {
     };
     // Suffix array files verified in this run, by name.
     std::map<std::string, VerifiedArray> m_checked;
+    std::unique_ptr<CArraysAhead> m_ahead;
 };
 
 #endif

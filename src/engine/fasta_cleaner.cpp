@@ -15,6 +15,9 @@
 
 namespace {
 
+// Bytes of FASTA read at a time.
+constexpr std::size_t kCleanBlock = std::size_t{1} << 16;
+
 // Opens name for reading and writing without truncating it: true when it exists and is
 // writable, which is what "already cleaned" means here.
 bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
@@ -104,31 +107,35 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     velmor::console::Log() << "Done." << std::endl;
 }
 
+void CCleanFilter::Append(const char* block, std::size_t size, std::string& clean) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(block[i]);
+        if (m_inHeader) {
+            m_inHeader = c != '\n';
+        } else if (c == '>') {
+            clean.push_back('#');
+            m_inHeader = true;
+        } else if (c >= 'a' && c <= 'z') {
+            clean.push_back(static_cast<char>(c - 'a' + 'A'));
+        } else if (c >= 'A' && c <= 'Z') {
+            clean.push_back(static_cast<char>(c));
+        }
+        // White space and every other byte are dropped.
+    }
+}
+
 CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
-    std::array<char, 1 << 16> block;
+    std::array<char, kCleanBlock> block;
     std::string clean;
     clean.reserve(block.size());
     std::uint64_t written = 0;
-    bool inHeader = false;  // discarding the rest of a ">" line, up to and including its line end
+    CCleanFilter filter;
     while (m_in) {
         m_in.read(block.data(), block.size());
         const std::streamsize got = m_in.gcount();
         if (got <= 0) break;
         clean.clear();
-        for (std::streamsize i = 0; i < got; ++i) {
-            const unsigned char c = static_cast<unsigned char>(block[i]);
-            if (inHeader) {
-                inHeader = c != '\n';
-            } else if (c == '>') {
-                clean.push_back('#');
-                inHeader = true;
-            } else if (c >= 'a' && c <= 'z') {
-                clean.push_back(static_cast<char>(c - 'a' + 'A'));
-            } else if (c >= 'A' && c <= 'Z') {
-                clean.push_back(static_cast<char>(c));
-            }
-            // White space and every other byte are dropped.
-        }
+        filter.Append(block.data(), static_cast<std::size_t>(got), clean);
         // The final "#" still follows whatever comes next.
         written += clean.size();
         if (written + 1 > m_longestText) return Outcome::tooLong;
@@ -136,4 +143,24 @@ CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
     }
     if (written + 1 > m_longestText) return Outcome::tooLong;
     return out.Write("#", 1) ? Outcome::written : Outcome::writeFailed;
+}
+
+bool CleanTextOf(const std::string& fastaFile, std::string& clean, std::uint64_t longestText) {
+    clean.clear();
+    if (fastaFile.find('\0') != std::string::npos || KindOfInput(fastaFile) == InputKind::other)
+        return false;
+    std::ifstream in(fastaFile, std::ios::in | std::ios::binary);
+    if (!in.is_open()) return false;
+    std::array<char, kCleanBlock> block;
+    CCleanFilter filter;
+    while (in) {
+        in.read(block.data(), block.size());
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        filter.Append(block.data(), static_cast<std::size_t>(got), clean);
+        if (clean.size() + 1 > longestText) return false;
+    }
+    if (in.bad()) return false;
+    clean.push_back('#');
+    return true;
 }

@@ -5,6 +5,7 @@
 #ifndef VELMOR_ENGINE_FASTA_CLEANER_HPP
 #define VELMOR_ENGINE_FASTA_CLEANER_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -14,6 +15,22 @@
 namespace velmor {
 class AtomicFile;
 }
+
+// The letters of FASTA text upper-cased, "#" for every ">" line, everything else dropped; the
+// text may come in blocks cut anywhere.
+class CCleanFilter {
+  public:
+    // Appends the clean bytes of block[0..size-1] to clean.
+    void Append(const char* block, std::size_t size, std::string& clean);
+
+  private:
+    bool m_inHeader = false;  // discarding the rest of a ">" line, up to and including its end
+};
+
+// The bytes the cleaner would write for fastaFile, computed in memory without printing or
+// writing anything; false when it cannot be read whole or is longer than longestText.
+bool CleanTextOf(const std::string& fastaFile, std::string& clean,
+                 std::uint64_t longestText = longest_text);
 
 class CFastaCleaner {
   public:

@@ -41,18 +41,6 @@ void refuse_if_too_long(std::uint32_t n) {
     }
 }
 
-// Sorts the suffixes of text into sa; returns the message of a failed construction, or an empty
-// text. The caller reports it once any progress line of the sort is gone from the terminal.
-std::string sort_suffixes(const std::vector<unsigned char>& text, std::int32_t* sa_begin,
-                          std::int32_t* sa_end, velmor::ProgressLine* progress = nullptr) {
-    try {
-        construct_suffix_array(text.begin(), text.end(), sa_begin, sa_end, progress);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return std::string();
-}
-
 // Sorts like sort_suffixes; a failure prints its message on a line of its own and ends the
 // process.
 void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa) {
@@ -77,7 +65,26 @@ velmor::FileStamp write_file(const std::int32_t* sa, std::uint32_t n,
     return result.written;
 }
 
+// The end of every build: the file written, with its messages.
+velmor::FileStamp write_sorted(std::uint32_t n, const char* name, const std::int32_t* sa) {
+    std::ostream& log = velmor::console::Log();
+    log << "Writing to file..." << std::flush;
+    const velmor::FileStamp written = write_file(sa, n, velmor::SuffixArrayFileName(name));
+    log << "Done." << std::endl;
+    return written;
+}
+
 }  // namespace
+
+std::string sort_suffixes(const std::vector<unsigned char>& text, std::int32_t* sa_begin,
+                          std::int32_t* sa_end, velmor::ProgressLine* progress) {
+    try {
+        construct_suffix_array(text.begin(), text.end(), sa_begin, sa_end, progress);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return std::string();
+}
 
 int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
     std::ostream& log = velmor::console::Log();
@@ -104,11 +111,13 @@ velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char
         failure = sort_suffixes(copy, sa, sa + n, progress.Shown() ? &progress : nullptr);
     }
     if (!failure.empty()) fail("\n" + failure);
-    const std::string file_name = velmor::SuffixArrayFileName(name);
-    log << "Writing to file..." << std::flush;
-    const velmor::FileStamp written = write_file(sa, n, file_name);
-    log << "Done." << std::endl;
-    return written;
+    return write_sorted(n, name, sa);
+}
+
+velmor::FileStamp store_sorted_sa(std::uint32_t n, const char* name, const std::int32_t* sa) {
+    refuse_if_too_long(n);
+    velmor::console::Log() << "Constructing suffix array..." << std::flush;
+    return write_sorted(n, name, sa);
 }
 
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out) {

@@ -7,8 +7,14 @@
 #define VELMOR_SUFFIX_ARRAY_MAKE_SA_HPP
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "atomic_file/file_stamp.hpp"
+
+namespace velmor {
+class ProgressLine;
+}
 
 // Longest text a suffix array can be built for: entries are 32-bit signed, and negative values
 // are marks while sorting, so texts stay below 2^31 - 1 bytes.
@@ -22,6 +28,17 @@ int make_sa(std::uint32_t n, const unsigned char* text, const char* name);
 // the stamp of the file written, so that a reader can tell it from one put there later.
 velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char* name,
                           std::int32_t* sa);
+
+// Sorts the suffixes of text into [sa_begin, sa_end) (as long as the text) without printing;
+// returns the message of a failed construction, or an empty text. progress, when given, is
+// advanced as the sort goes on.
+std::string sort_suffixes(const std::vector<unsigned char>& text, std::int32_t* sa_begin,
+                          std::int32_t* sa_end, velmor::ProgressLine* progress = nullptr);
+
+// What make_sa(n, text, name, sa) prints and writes, for an sa that already holds the verified
+// suffix array of the text (sorted ahead, while other work ran): nothing is sorted again, and
+// no progress line is drawn, so it stands for make_sa only where none would be shown.
+velmor::FileStamp store_sorted_sa(std::uint32_t n, const char* name, const std::int32_t* sa);
 
 // Builds the suffix array of text[0..n-1] into out[0..n-1]. Returns 0; failures as above.
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out);

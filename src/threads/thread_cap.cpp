@@ -10,6 +10,7 @@
 namespace velmor {
 namespace {
 std::atomic<unsigned> requested{0};  // 0: no cap asked for
+thread_local unsigned share = 0;     // 0: no share on this thread
 }  // namespace
 
 unsigned AllowedCpuCount() {
@@ -34,7 +35,15 @@ void SetThreadCap(unsigned threads) { requested.store(threads, std::memory_order
 unsigned ThreadCap() {
     const unsigned allowed = AllowedCpuCount();
     const unsigned asked = requested.load(std::memory_order_relaxed);
-    return asked == 0 ? allowed : std::min(asked, allowed);
+    const unsigned capped = asked == 0 ? allowed : std::min(asked, allowed);
+    return share == 0 ? capped : std::min(capped, share);
 }
+
+ScopedThreadShare::ScopedThreadShare(unsigned threads) : m_outer(share) {
+    const unsigned asked = std::max(1u, threads);
+    share = m_outer == 0 ? asked : std::min(m_outer, asked);
+}
+
+ScopedThreadShare::~ScopedThreadShare() { share = m_outer; }
 
 }  // namespace velmor

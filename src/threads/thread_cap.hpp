@@ -15,8 +15,23 @@ unsigned AllowedCpuCount();
 void SetThreadCap(unsigned threads);
 
 // Threads a parallel stage may use: the cap asked for, never more than the affinity mask
-// allows, and every CPU of the mask when no cap was asked for. At least 1.
+// allows, and every CPU of the mask when no cap was asked for; within a ScopedThreadShare on
+// the calling thread, never more than that share. At least 1.
 unsigned ThreadCap();
+
+// While it lives, parallel stages started on the constructing thread use at most `threads`
+// threads (at least 1): several independent jobs running at once share the CPUs instead of
+// each starting a thread per CPU. Shares nest, the smallest holds.
+class ScopedThreadShare {
+  public:
+    explicit ScopedThreadShare(unsigned threads);
+    ~ScopedThreadShare();
+    ScopedThreadShare(const ScopedThreadShare&) = delete;
+    ScopedThreadShare& operator=(const ScopedThreadShare&) = delete;
+
+  private:
+    unsigned m_outer;  // the share in force before this one, 0 for none
+};
 
 }  // namespace velmor
 

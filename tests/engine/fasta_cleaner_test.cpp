@@ -59,6 +59,12 @@ TEST(FastaCleaner, CleanText) {
                   "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...Done.\n");
         EXPECT_EQ(dir.read("s.fa.cln"), c.clean);
         EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
+        // Computed in memory, without a word or a file: the same bytes.
+        std::string inMemory;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(CleanTextOf(dir.file("s.fa"), inMemory));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(inMemory, c.clean);
     }
 }
 
@@ -155,7 +161,12 @@ TEST(FastaCleaner, CleanTextThatWouldReachTheLimit) {
             EXPECT_EQ(raised, "");
             EXPECT_EQ(dir.read("s.fa.cln"), "#ACGTACGT#");
         }
+        std::string inMemory;
+        EXPECT_EQ(CleanTextOf(dir.file("s.fa"), inMemory, longest), longest == 10);
     }
+    std::string none;
+    EXPECT_FALSE(CleanTextOf(dir.file("missing.fa"), none));
+    EXPECT_FALSE(CleanTextOf(dir.path(), none));
 }
 
 // The temporary's name was once the clean file's name and the process id, opened through any

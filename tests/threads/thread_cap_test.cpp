@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace {
 
 TEST(ThreadCap, AskedCountBoundedByTheMask) {
@@ -18,6 +21,27 @@ TEST(ThreadCap, AskedCountBoundedByTheMask) {
         EXPECT_EQ(velmor::ThreadCap(), c.expected) << c.asked;
     }
     velmor::SetThreadCap(0);
+}
+
+TEST(ThreadCap, ShareNarrowsTheCapOnItsThreadOnly) {
+    const unsigned mask = velmor::AllowedCpuCount();
+    velmor::SetThreadCap(0);
+    {
+        const velmor::ScopedThreadShare outer(std::max(1u, mask / 2));
+        EXPECT_EQ(velmor::ThreadCap(), std::max(1u, mask / 2));
+        {
+            const velmor::ScopedThreadShare inner(0);
+            EXPECT_EQ(velmor::ThreadCap(), 1u);
+        }
+        {
+            const velmor::ScopedThreadShare wider(mask + 1);
+            EXPECT_EQ(velmor::ThreadCap(), std::max(1u, mask / 2));
+        }
+        unsigned elsewhere = 0;
+        std::thread([&] { elsewhere = velmor::ThreadCap(); }).join();
+        EXPECT_EQ(elsewhere, mask);
+    }
+    EXPECT_EQ(velmor::ThreadCap(), mask);
 }
 
 }  // namespace
