@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/match_threads.hpp"
@@ -60,6 +61,37 @@ void ForEachStretch(std::uint32_t n, unsigned threads,
                  });
 }
 
+// The text id of a position of S that is not a 0, in O(1) for all but the blocks where texts
+// start: a table of the id at the start of every block of positions, searched between two
+// neighbouring entries only when they differ.
+class CTextOfPosition {
+  public:
+    CTextOfPosition(const std::vector<std::uint32_t>& starts, std::uint32_t n)
+        : m_starts(starts), m_first((std::uint64_t{n} >> kShift) + 2) {
+        for (std::size_t b = 0; b < m_first.size(); ++b)
+            m_first[b] = Search(
+                0, static_cast<std::uint32_t>(starts.size()),
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{b} << kShift, n)));
+    }
+    std::uint32_t operator()(std::uint32_t p) const {
+        const std::uint32_t b = p >> kShift;
+        const std::uint32_t low = m_first[b];
+        const std::uint32_t high = m_first[b + 1];
+        return low == high ? low : Search(low, high + 1, p);
+    }
+
+  private:
+    static constexpr unsigned kShift = 12;  // positions per block: 4096
+    // The last id in [from, to) whose start is at most p; the caller knows there is one.
+    std::uint32_t Search(std::uint32_t from, std::uint32_t to, std::uint32_t p) const {
+        return static_cast<std::uint32_t>(
+            std::upper_bound(m_starts.begin() + from, m_starts.begin() + to, p) - m_starts.begin() -
+            1);
+    }
+    const std::vector<std::uint32_t>& m_starts;
+    std::vector<std::uint32_t> m_first;  // id at the first position of each block
+};
+
 }  // namespace
 
 std::uint64_t CGeneralizedIndex::JoinedLength(const std::vector<Column>& columns,
@@ -73,7 +105,9 @@ std::uint64_t CGeneralizedIndex::JoinedLength(const std::vector<Column>& columns
 }
 
 std::uint64_t CGeneralizedIndex::PeakBytes(std::uint64_t n) {
-    return n * (sizeof(unsigned char) + sizeof(std::int32_t) + 2 * sizeof(std::uint32_t));
+    // While the LCP is gathered: suffix array, PLCP and LCP (the text is gone by then; the
+    // sort held the text, the suffix array and under a byte per byte of ranks).
+    return n * (sizeof(std::int32_t) + 2 * sizeof(std::uint32_t));
 }
 
 CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
@@ -86,10 +120,16 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     std::vector<unsigned char> s(n);
     m_starts.resize(2 * members.size());
     std::uint32_t at = 0;
+    std::uint32_t zeroRows = 0;  // bytes 0 of S: one per text and one per "#"
     auto append = [&](const TextSpan& text) {
-        for (std::uint32_t p = 0; p < text.size; ++p) s[at + p] = Joined(text.data[p]);
+        for (std::uint32_t p = 0; p < text.size; ++p) {
+            const unsigned char b = Joined(text.data[p]);
+            s[at + p] = b;
+            zeroRows += b == kEnd;
+        }
         at += text.size;
         s[at++] = kEnd;
+        ++zeroRows;
     };
     for (std::size_t k = 0; k < members.size(); ++k) {
         const Column& column = columns[members[k]];
@@ -99,13 +139,15 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
         if (column.hasSecond) append(column.second);
     }
 
-    m_sa.resize(n);
-    construct_suffix_array(s.begin(), s.end(), m_sa.begin(), m_sa.end());
+    // Arrays are left uninitialised: their first touch is in the passes on all threads.
+    m_sa.reset(new std::int32_t[n]);
+    const std::vector<unsigned char>& joinedText = s;
+    construct_suffix_array(joinedText.begin(), joinedText.end(), m_sa.get(), m_sa.get() + n);
 
     // Phi, then in place the LCP of each text position with the suffix just above it in the
     // suffix array (PLCP). The LCP at p + 1 is at least the LCP at p minus one, so each stretch
     // compares little beyond its first position.
-    std::vector<std::uint32_t> plcp(n);
+    std::unique_ptr<std::uint32_t[]> plcp(new std::uint32_t[n]);
     ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t i = from; i < to; ++i)
             plcp[static_cast<std::uint32_t>(m_sa[i])] =
@@ -125,23 +167,24 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
             if (h > 0) --h;
         }
     });
-    m_lcp.assign(std::uint64_t{n} + 1, 0);
+    // Nothing below reads the text: its bytes go before the LCP is gathered.
+    std::vector<unsigned char>().swap(s);
+    m_lcp.reset(new std::uint32_t[std::uint64_t{n} + 1]);
+    m_lcp[n] = 0;
     ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
         for (std::uint32_t i = from; i < to; ++i)
             m_lcp[i] = plcp[static_cast<std::uint32_t>(m_sa[i])];
     });
-    std::vector<std::uint32_t>().swap(plcp);
+    plcp.reset();
 
-    m_text.resize(n);
+    // 0 is the smallest byte, so the rows of suffixes starting with it come first; every other
+    // row belongs to the last text id starting at or before its position. Absent (empty) texts
+    // share their start with the next one and are passed over.
+    const CTextOfPosition textOf(m_starts, n);
+    m_text.reset(new std::uint32_t[n]);
     ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t i = from; i < to; ++i) {
-            const std::uint32_t p = static_cast<std::uint32_t>(m_sa[i]);
-            // The last text id starting at or before p; absent (empty) texts share their start
-            // with the next one and are passed over.
-            const std::uint32_t t = static_cast<std::uint32_t>(
-                std::upper_bound(m_starts.begin(), m_starts.end(), p) - m_starts.begin() - 1);
-            m_text[i] = text[p] == kEnd ? kNoText : t;
-        }
+        for (std::uint32_t i = from; i < to; ++i)
+            m_text[i] = i < zeroRows ? kNoText : textOf(static_cast<std::uint32_t>(m_sa[i]));
     });
 }
 

@@ -7,12 +7,13 @@
 // its second text when it has one. The LCP of a row with the row above counts equal bytes up to
 // the first 0 (Phi method, cut into stretches of text that are computed in parallel).
 //
-// Memory: 13 bytes per byte of S at the peak (S, suffix array, Phi and LCP), 12 once built
-// (suffix array, LCP, the text each row belongs to).
+// Memory: 12 bytes per byte of S at the peak (suffix array, PLCP and LCP, once S is freed), 12
+// once built (suffix array, LCP, the text each row belongs to).
 #ifndef VELMOR_ALL_PAIRS_GENERALIZED_INDEX_HPP
 #define VELMOR_ALL_PAIRS_GENERALIZED_INDEX_HPP
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "all_pairs/columns.hpp"
@@ -36,19 +37,19 @@ class CGeneralizedIndex {
     // Largest number of bytes held while building an index over a joined text of n bytes.
     static std::uint64_t PeakBytes(std::uint64_t n);
 
-    std::uint32_t Size() const { return m_size; }                    // rows n of S
-    const std::int32_t* SuffixArray() const { return m_sa.data(); }  // n entries
-    const std::uint32_t* Lcp() const { return m_lcp.data(); }  // n + 1 entries, first and last 0
-    const std::uint32_t* TextOf() const { return m_text.data(); }  // n entries, or kNoText
+    std::uint32_t Size() const { return m_size; }                   // rows n of S
+    const std::int32_t* SuffixArray() const { return m_sa.get(); }  // n entries
+    const std::uint32_t* Lcp() const { return m_lcp.get(); }      // n + 1 entries, first and last 0
+    const std::uint32_t* TextOf() const { return m_text.get(); }  // n entries, or kNoText
     // Start in S of text id t (2 x members entries).
     std::uint32_t TextStart(std::uint32_t t) const { return m_starts[t]; }
 
   private:
     std::uint32_t m_size = 0;
     std::vector<std::uint32_t> m_starts;  // start of each text id in S; absent texts are empty
-    std::vector<std::int32_t> m_sa;
-    std::vector<std::uint32_t> m_lcp;
-    std::vector<std::uint32_t> m_text;
+    std::unique_ptr<std::int32_t[]> m_sa;
+    std::unique_ptr<std::uint32_t[]> m_lcp;
+    std::unique_ptr<std::uint32_t[]> m_text;
 };
 
 }  // namespace all_pairs
