@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Installs the tree programs that only the downstream integration test uses (quicktree and
-# PHYLIP's neighbor). Velmor itself needs none of them, so nothing here may stop a test run:
+# PHYLIP's neighbor), Snakemake for the tiled-workflow test, and xxhash, which the build needs
+# for tile checksums. Nothing here may stop a test run:
 # without root, apt-get or a reachable registry it says so and ends successfully, and the
 # test that needs the tools skips itself.
 set -u
 
-packages=(quicktree phylip)
+packages=(quicktree phylip snakemake libxxhash-dev)
 
 have_all() {
     command -v quicktree >/dev/null 2>&1 || return 1
     command -v neighbor >/dev/null 2>&1 || [ -x /usr/lib/phylip/bin/neighbor ] || command -v phylip >/dev/null 2>&1 || return 1
+    command -v snakemake >/dev/null 2>&1 || return 1
+    [ -f /usr/include/xxhash.h ] || return 1
 }
 
 if have_all; then
-    echo "install-test-deps: quicktree and neighbor are already installed"
+    echo "install-test-deps: ${packages[*]} are already installed"
     exit 0
 fi
 
