@@ -1,6 +1,6 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column). One calculator serves all
-// pairs and holds one pair at a time.
+// included (or those of one tile), with sequence i as A (row) and sequence j as B (column). One
+// calculator serves all pairs and holds one pair at a time.
 #include <ctime>
 #include <iostream>
 
@@ -13,6 +13,7 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     CPWDistanceCalculator calculator(options);
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
+            if (!CellWanted(i, j)) continue;
             calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
             if (!calculator.IsLoaded()) {
                 std::cout << "Same files..." << std::endl;
@@ -32,6 +33,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
     velmor::random_seed(static_cast<unsigned int>(std::time(nullptr)));
     for (std::int32_t i = 0; i < m_count; ++i) {
         for (std::int32_t j = 0; j < m_count; ++j) {
+            if (!CellWanted(i, j)) continue;
             calculator.ResetSampling();
             calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
             if (calculator.IsLoaded()) calculator.PrepareSampling(m_sequenceFiles[i]);
