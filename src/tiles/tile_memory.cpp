@@ -4,7 +4,7 @@
 namespace {
 constexpr std::uint64_t kBytesPerByteOfB = 12;  // text, suffix array and index, rounded up
 constexpr std::uint64_t kBytesPerByteOfA = 1;
-constexpr std::uint64_t kBaseBytes = 32ull << 20;  // program, buffers, output streams
+constexpr std::uint64_t kBaseBytes = 8ull << 20;  // program, buffers, output streams
 constexpr std::uint64_t kMatrices = 2;             // distances and ACS lengths
 }  // namespace
 

@@ -145,8 +145,8 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     const RunResult plan = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"});
     ASSERT_EQ(plan.status, 0);
     EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
-              "tile 0,0: 2 sequences, 28 bytes of input, at most 33555014 bytes of memory "
-              "(33 MiB)");
+              "tile 0,0: 2 sequences, 28 bytes of input, at most 8389190 bytes of memory "
+              "(9 MiB)");
     const RunResult tile = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
     ASSERT_EQ(tile.status, 0) << tile.err;
     EXPECT_EQ(tile.err, "");
