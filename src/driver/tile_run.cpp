@@ -48,7 +48,8 @@ std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit&
 bool CMatrixGenerator::PlanTiles(gengetopt_args_info& options) {
     if (options.blocks_given == 0 && options.dry_run_given == 0) return false;
     const std::uint32_t blocks = options.blocks_given != 0 ? options.blocks_arg : 1;
-    if (m_count == 0 || blocks > static_cast<std::uint32_t>(m_count)) {
+    if (m_count == 0 && options.blocks_given == 0) return true;  // a dry run over no sequences
+    if (blocks > static_cast<std::uint32_t>(m_count)) {
         throw CTileError("--blocks=" + std::to_string(blocks) + " asks for more blocks than the " +
                          std::to_string(m_count) + " sequences of the list.");
     }

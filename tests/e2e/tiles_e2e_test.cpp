@@ -147,6 +147,13 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
               "tile 0,0: 2 sequences, 28 bytes of input, at most 8389190 bytes of memory "
               "(9 MiB)");
+    EXPECT_EQ(run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=1,2", "--dry-run"}).out,
+              "tile 1,2: 3 sequences, 42 bytes of input, at most 8389190 bytes of memory "
+              "(9 MiB)\n");
+    EXPECT_EQ(run_velmor(dir, {"-a", "list", "--dry-run"}).out,
+              "tile 0,0: 5 sequences, 70 bytes of input, at most 8389190 bytes of memory "
+              "(9 MiB)\n");
+    EXPECT_EQ(dir.files().size(), 6u);  // a dry run reads and writes nothing
     const RunResult tile = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
     ASSERT_EQ(tile.status, 0) << tile.err;
     EXPECT_EQ(tile.err, "");
