@@ -21,6 +21,12 @@ private:
     gengetopt_args_info& m_options;
 };
 
+// The argument file as the reader opens it: the --path value followed by the name.
+std::string ArgumentFileName(const gengetopt_args_info& options) {
+    return std::string(options.path_arg != nullptr ? options.path_arg : "") +
+           (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
+}
+
 }  // namespace
 
 CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
@@ -34,8 +40,10 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
 
     if (options.merge_given != 0) {
         MergeTileFiles(options);
+        RefuseClashingOutputs(options, ArgumentFileName(options));
     } else {
         ReadArgFile(options);
+        RefuseClashingOutputs(options, ArgumentFileName(options));
 
         m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
         m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));

@@ -1,10 +1,10 @@
 // Tiled runs: the split into blocks, the dry run's memory estimates, the tile file of one tile
 // and the merge of tile files into the whole matrices.
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
+#include "atomic_file/user_output_file.hpp"
+#include "derived_files/derived_file_names.hpp"
 #include "driver/matrix_generator.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "tiles/cell_options.hpp"
@@ -24,7 +24,7 @@ std::vector<std::string> StoredInputs(const std::vector<std::string>& names,
                                       const gengetopt_args_info& options) {
     if (options.clean_override_given == 0) return names;
     std::vector<std::string> clean;
-    for (const std::string& name : names) clean.push_back(name + ".cln");
+    for (const std::string& name : names) clean.push_back(velmor::CleanFileName(name));
     return clean;
 }
 
@@ -113,8 +113,8 @@ void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {
         sequence.inputSize = m_inputSizes[p];
         const std::uint32_t block = m_split->BlockOf(static_cast<std::uint32_t>(p));
         if (block == i || block == j) {
-            sequence.hasClean = ChecksumOfFile(m_sequenceFiles[p] + ".cln", &sequence.cleanSize,
-                                               &sequence.checksum);
+            sequence.hasClean = ChecksumOfFile(velmor::CleanFileName(m_sequenceFiles[p]),
+                                               &sequence.cleanSize, &sequence.checksum);
         }
         tile.sequences.push_back(sequence);
     }
@@ -127,24 +127,13 @@ void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {
         }
     }
 
-    // Written beside its final name and renamed once complete, so that a workflow never takes
-    // a half-written tile for a finished one.
-    const std::string name = options.tile_output_given != 0
-                                 ? options.tile_output_arg
-                                 : DefaultTileFileName(options.tile_i_arg, options.tile_j_arg);
-    const std::string partial = name + ".partial";
-    std::ofstream out(partial, std::ios::out | std::ios::binary | std::ios::trunc);
-    const bool opened = out.is_open();
-    if (opened) WriteTile(out, tile);
-    out.close();
-    std::error_code error;
-    if (!opened || out.fail()) {
-        std::filesystem::remove(partial, error);
-        throw CTileError("cannot write tile file " + name + ".");
-    }
-    std::filesystem::rename(partial, name, error);
-    if (error) {
-        std::filesystem::remove(partial, error);
+    // Through the writer of result files: a workflow never takes a half-written tile for a
+    // finished one, and a failed run leaves an earlier tile file whole.
+    const std::string name = TileFileName(options);
+    std::ostringstream text;
+    WriteTile(text, tile);
+    velmor::UserOutputFile file(name);
+    if (!file.Open() || !file.Write(text.str()) || !file.Commit()) {
         throw CTileError("cannot write tile file " + name + ".");
     }
 }

@@ -34,6 +34,8 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
     return "";
 }
 
-std::string DefaultTileFileName(int i, int j) {
-    return "tile-" + std::to_string(i) + "-" + std::to_string(j) + ".tile";
+std::string TileFileName(const gengetopt_args_info& options) {
+    if (options.tile_output_given != 0) return options.tile_output_arg;
+    return "tile-" + std::to_string(options.tile_i_arg) + "-" + std::to_string(options.tile_j_arg) +
+           ".tile";
 }

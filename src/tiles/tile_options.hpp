@@ -9,7 +9,7 @@
 // The message for a combination that cannot run, or "" when there is none.
 std::string TileOptionsProblem(const gengetopt_args_info& options);
 
-// Name of the tile file of tile (i, j) when --tile-output is not given.
-std::string DefaultTileFileName(int i, int j);
+// The tile file a tile run writes: --tile-output, or tile-I-J.tile.
+std::string TileFileName(const gengetopt_args_info& options);
 
 #endif

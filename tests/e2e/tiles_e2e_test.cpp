@@ -282,4 +282,34 @@ TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
     }
 }
 
+TEST(TilesE2E, OutputsNeverOverwriteTheRunsInputs) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGTACGT\n");
+    dir.write("b.fa", ">b\nACGAACGA\n");
+    dir.write("list", "a.fa b.fa\n");
+    ASSERT_EQ(run_velmor(dir, {"-a", "list", "--blocks=1", "--tile=0,0"}).status, 0);
+    const std::string tile = dir.read("tile-0-0.tile");
+    const std::string fasta = dir.read("b.fa");
+    struct Case {
+        Words args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--merge", "tile-0-0.tile", "-o", "tile-0-0.tile"},
+         "CMatrixGenerator: Output file tile-0-0.tile (distance matrix, --output) would "
+         "overwrite tile-0-0.tile (tile file). Bailing out...\n"},
+        {{"-a", "list", "--blocks=1", "--tile=0,0", "--tile-output=b.fa"},
+         "CMatrixGenerator: Output file b.fa (tile file, --tile-output) would overwrite b.fa "
+         "(FASTA file). Bailing out...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Words2Text(c.args));
+        const RunResult run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(dir.read("tile-0-0.tile"), tile);
+        EXPECT_EQ(dir.read("b.fa"), fasta);
+    }
+}
+
 }  // namespace
