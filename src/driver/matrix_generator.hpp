@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ private:
     void SymmetrizeMatrix(CMatrix<double>& m);
     void PrintMatrix(CMatrix<double>& m);
     int WriteMatrix2File(CMatrix<double>& m, char* fileName);
+    // Writes the matrices one after another, each as a matrix file, to fileName ("-" is
+    // standard output). Failures print their message and throw.
+    void WriteMatrices(const std::vector<const CMatrix<double>*>& matrices, const char* fileName);
+    // Hands the lines of m's matrix file to write, in order, until it returns false; returns
+    // whether every line was taken.
+    bool WriteMatrixLines(const CMatrix<double>& m,
+                          const std::function<bool(const std::string&)>& write);
 
     // Tiled runs. PlanTiles splits the list when --blocks is given; with --dry-run it prints
     // the memory estimates and returns true, the run being over; with --tile the pair loops
@@ -54,6 +62,9 @@ private:
     std::unique_ptr<CBlockSplit> m_split;      // with --blocks: the list's blocks
     std::int32_t m_tileI = -1;                 // with --tile: its blocks I and J; -1 without
     std::int32_t m_tileJ = -1;
+    // Sampling mode with --replicates: matrix s holds in [i][j] the distance of window s of
+    // sequence i against sequence j.
+    std::vector<CMatrix<double>> m_replicates;
 };
 
 #endif

@@ -7,6 +7,7 @@
 #include <exception>
 #include <iostream>
 
+#include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
 #include "engine/fasta_cleaner.hpp"
 #include "engine/opened_file.hpp"
@@ -92,13 +93,14 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     const std::string arrayB = velmor::SuffixArrayFileName(cleanB);
     CFastaCleaner cleaner;
 
-    std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
+    std::ostream& log = velmor::console::Log();
+    log << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
     if (seqA == seqB) return;
 
     if (m_options.clean_override_given != 0) {
-        std::cout << "clean overidden." << std::flush;
+        log << "clean overidden." << std::flush;
     } else {
-        std::cout << "cleaning fasta." << std::flush;
+        log << "cleaning fasta." << std::flush;
         cleaner(seqA);
         cleaner(seqB);
     }
@@ -131,7 +133,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     m_suffixArray = std::move(suffixArray);
     m_lenA = lenA;
     m_lenB = lenB;
-    std::cout << "Done reading. " << std::endl;
+    log << "Done reading. " << std::endl;
 }
 
 bool CPWDistanceCalculator::NarrowInterval(std::uint32_t k) {

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "suffix_array/random_source.hpp"
+#include "engine/window_start.hpp"
+#include "console/console.hpp"
 
 namespace {
 
@@ -17,8 +18,9 @@ namespace {
 
 }  // namespace
 
-CSamplesDistanceCalculator::CSamplesDistanceCalculator(gengetopt_args_info& options)
-    : CPWDistanceCalculator(options) {}
+CSamplesDistanceCalculator::CSamplesDistanceCalculator(gengetopt_args_info& options,
+                                                       std::uint32_t runSeed)
+    : CPWDistanceCalculator(options), m_runSeed(runSeed) {}
 
 CSamplesDistanceCalculator::~CSamplesDistanceCalculator() { ResetSampling(); }
 
@@ -65,26 +67,25 @@ void CSamplesDistanceCalculator::PrepareSampling(const std::string& seqA) {
     m_windowRange = m_fullLenA - windowLength;
 }
 
-void CSamplesDistanceCalculator::DrawWindow() {
-    const std::uint32_t r1 = static_cast<std::uint32_t>(velmor::random_draw());
-    const std::uint32_t r2 = static_cast<std::uint32_t>(velmor::random_draw());
-    const std::uint32_t r3 = static_cast<std::uint32_t>(velmor::random_draw());
+void CSamplesDistanceCalculator::DrawWindow(std::uint32_t sequence, std::uint32_t sample) {
     if (!IsLoaded()) return;
     // The range is 0 only for an empty A, whose only window is the empty one at 0.
-    const std::uint32_t start = m_windowRange == 0 ? 0 : (r1 + r2 + r3) % m_windowRange;
+    const std::uint32_t start = velmor::WindowStart(m_runSeed, sequence, sample, m_windowRange);
     if (m_lenA > 0) std::memcpy(m_seqA.get(), m_fullSeqA.get() + start, m_lenA);
 }
 
-void CSamplesDistanceCalculator::TakeSample() {
-    DrawWindow();
+double CSamplesDistanceCalculator::TakeSample(std::uint32_t sequence, std::uint32_t sample) {
+    DrawWindow(sequence, sample);
     if (!IsLoaded()) {
-        std::cout << "Same files..." << std::endl;
+        velmor::console::Log() << "Same files..." << std::endl;
     } else {
         ComputeMatches();
     }
-    m_sumDistance += GetDistance();
+    const double distance = GetDistance();
+    m_sumDistance += distance;
     m_sumACS += GetACSLength();
     m_sampleCount += 1;
+    return distance;
 }
 
 double CSamplesDistanceCalculator::MeanDistance() const {

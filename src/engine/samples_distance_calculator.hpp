@@ -12,7 +12,8 @@
 
 class CSamplesDistanceCalculator : public CPWDistanceCalculator {
   public:
-    explicit CSamplesDistanceCalculator(gengetopt_args_info& options);
+    // runSeed: the run seed that every window start derives from.
+    CSamplesDistanceCalculator(gengetopt_args_info& options, std::uint32_t runSeed);
     ~CSamplesDistanceCalculator() override;
 
     // Rejects a --portion outside [0, 1) or a negative --sample-size, whichever fixes the
@@ -23,16 +24,17 @@ class CSamplesDistanceCalculator : public CPWDistanceCalculator {
     // After a Load of two different names: keeps the whole text A aside and fixes the window
     // length. Ends the process with status 1 when --sample-size is not smaller than A.
     void PrepareSampling(const std::string& seqA);
-    // Copies one random window of the whole text A into the text A that is matched; copies
-    // nothing when no pair is loaded.
-    void DrawWindow();
-    // Measures one window (or prints "Same files..." when no pair is loaded) and adds it to
-    // the sums.
-    void TakeSample();
+    // Copies window sample of the whole text A, A being the sequence at list position
+    // sequence, into the text A that is matched; copies nothing when no pair is loaded.
+    void DrawWindow(std::uint32_t sequence, std::uint32_t sample);
+    // Measures that window (or prints "Same files..." when no pair is loaded), adds it to the
+    // sums and returns its distance.
+    double TakeSample(std::uint32_t sequence, std::uint32_t sample);
     double MeanDistance() const;
     double MeanACSLength() const;
 
   private:
+    std::uint32_t m_runSeed;                      // seed of every window start of the run
     std::unique_ptr<unsigned char[]> m_fullSeqA;  // the whole clean text A, m_fullLenA bytes
     std::uint32_t m_fullLenA = 0;                 // n of the whole text A
     std::uint32_t m_windowRange = 0;              // n - S: the number of possible window starts

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 
+#include "console/console.hpp"
+#include "console/run_progress.hpp"
+
 namespace velmor {
 namespace {
 // Redraws per second at most: enough to look alive, cheap on slow terminals.
@@ -12,7 +15,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(250);
 
 bool ProgressLine::Enabled() {
     static const bool terminal = isatty(STDERR_FILENO) == 1;
-    return terminal;
+    return terminal && !console::Quiet();
 }
 
 ProgressLine::ProgressLine(std::string stage, std::uint64_t total)
@@ -47,6 +50,9 @@ void ProgressLine::Draw() {
     // Save the cursor the first time, return to it and clear behind it after that.
     std::fputs(m_drawn ? "\0338\033[K" : "\0337", stderr);
     m_drawn = true;
+    // The whole run's place comes first, when a run of pairs is under way.
+    const std::string run = console::RunText(fraction);
+    if (!run.empty()) std::fprintf(stderr, " %s |", run.c_str());
     std::fprintf(stderr, " %s: %.0f%% (%.1f s)", m_stage.c_str(), percent, elapsed);
     std::fflush(stderr);
 }

@@ -6,7 +6,9 @@
 // second from an atomic counter, so the working code only stores numbers and never writes.
 // The status is drawn where the cursor stands (after the progress text that standard output
 // may have left on the same terminal line) between a saved and a restored cursor position, so
-// clearing it leaves that text as it was.
+// clearing it leaves that text as it was. During a run of pairs the line starts with the run's
+// place ("pair 12/56, 34 %, 8 s left |"), so one line tells both how far the run and the stage
+// are.
 #ifndef VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 #define VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 
@@ -40,7 +42,8 @@ public:
 
     bool Shown() const { return m_ticker.joinable(); }
 
-    // Whether progress lines may be shown at all in this process (standard error is a terminal).
+    // Whether progress lines may be shown at all in this process (standard error is a terminal
+    // and the run is not quiet).
     static bool Enabled();
 
 private:

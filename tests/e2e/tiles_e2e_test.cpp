@@ -19,10 +19,6 @@ using velmor_test::run_velmor;
 using velmor_test::TempDir;
 using Words = std::vector<std::string>;
 
-// Sampling tiles equal a whole run only once every window depends on the seed, the sequence
-// and the sample alone, not on the order of the pairs.
-constexpr bool kSeededSamplingWindows = false;
-
 std::string Words2Text(const Words& words) {
     std::string text;
     for (const auto& word : words) text += " " + word;
@@ -41,7 +37,7 @@ struct RandomSet {
 
     RandomSet(const TempDir& dir, std::mt19937_64& random, std::uint32_t count) {
         const char letters[] = "ACGT";
-        std::string ancestor(20 + random() % 200, 'A');
+        std::string ancestor(40 + random() % 200, 'A');
         for (char& c : ancestor) c = letters[random() % 4];
         std::uint32_t files = 0;
         for (std::uint32_t k = 0; k < count; ++k) {
@@ -113,10 +109,9 @@ TEST(TilesE2E, MergedTilesAreTheWholeRun) { ExpectTilesMakeTheWholeRun({}); }
 
 TEST(TilesE2E, MergedTilesAreTheWholeRunWithoutOverlap) { ExpectTilesMakeTheWholeRun({"-n"}); }
 
+// Every window depends on the seed, the sequence and the sample alone, so tiles draw the
+// windows of the whole run.
 TEST(TilesE2E, MergedSamplingTilesAreTheWholeRunWithTheSameSeed) {
-    if (!kSeededSamplingWindows) {
-        GTEST_SKIP() << "sampling windows still depend on the order of the pairs";
-    }
     ExpectTilesMakeTheWholeRun({"-s", "3", "-S", "8", "--seed=12345"});
 }
 
