@@ -51,6 +51,8 @@ private:
     // CTileError.
     bool PlanTiles(gengetopt_args_info& options);
     bool CellWanted(std::int32_t i, std::int32_t j) const;
+    // List positions whose texts the run measures: every one, or those of the tile's blocks.
+    std::vector<std::uint32_t> MeasuredSequences() const;
     void WriteTileFile(gengetopt_args_info& options);
     void MergeTileFiles(gengetopt_args_info& options);
 

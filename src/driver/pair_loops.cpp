@@ -1,30 +1,122 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included (or those of one tile), with sequence i as A (row) and sequence j as B (column). One
-// calculator serves all pairs and holds one pair at a time.
+// included (or those of one tile), with sequence i as A (row) and sequence j as B (column).
+//
+// The loop is replayed first for its console text and derived files, exactly as the pair
+// loader prints and makes them, keeping each text; then every pair is measured at once by the
+// all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
+// the run after the same messages as a pair-by-pair run, before any measurement. A tile
+// replays only its own pairs and gives the engine only the texts of its two blocks; any index
+// that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's.
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 
+#include "all_pairs/all_pairs_engine.hpp"
+#include "all_pairs/match_measures.hpp"
 #include "driver/matrix_generator.hpp"
+#include "console/console.hpp"
+#include "driver/memory_budget.hpp"
 #include "driver/pair_progress.hpp"
+#include "driver/run_texts.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
-#include "console/console.hpp"
+#include "engine/window_start.hpp"
+#include "suffix_array/progress_line.hpp"
+
+namespace {
+
+// Exit status of a run whose memory budget cannot be met.
+constexpr int kMemoryStatus = 2;
+
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text.
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
+                                         const CRunTexts& texts) {
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k)
+        columns[k].text = {texts.Text(files[members[k]]), texts.Length(files[members[k]])};
+    return columns;
+}
+
+// The memory the run may use: --memory, or what the machine allows.
+std::uint64_t RunBudget(const gengetopt_args_info& options) {
+    return options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
+}
+
+// Settings from --memory and --threads; the kept texts count against the budget.
+all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTexts& texts) {
+    all_pairs::Settings settings;
+    const std::uint64_t budget = RunBudget(options);
+    settings.memoryBudget = budget > texts.HeldBytes() ? budget - texts.HeldBytes() : 0;
+    settings.threads = options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg) : 0;
+    return settings;
+}
+
+[[noreturn]] void MemoryTooSmall(const gengetopt_args_info& options, const CRunTexts& texts,
+                                 const all_pairs::MemoryBudgetError& error) {
+    const std::uint64_t budget = RunBudget(options);
+    std::cout << "CMatrixGenerator: Not enough memory: this run needs at least "
+              << error.Needed() + texts.HeldBytes() << " bytes (" << texts.HeldBytes()
+              << " for its texts), but may use " << budget << " bytes (--memory). Bailing out..."
+              << std::endl;
+    std::exit(kMemoryStatus);
+}
+
+// Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j) {
+    return files[i] != files[j];
+}
+
+}  // namespace
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
-    CPWDistanceCalculator calculator(options);
-    CPairProgress progress(m_sequenceFiles);
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        for (std::int32_t j = 0; j < m_count; ++j) {
-            if (!CellWanted(i, j)) continue;
-            progress.Enter(i, j);
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (!calculator.IsLoaded()) {
-                velmor::console::Log() << "Same files..." << std::endl;
-            } else {
-                calculator.ComputeMatches();
+    CRunTexts texts(options.clean_override_given != 0);
+    {
+        CPairProgress progress(m_sequenceFiles);
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
+                progress.Enter(i, j);
+                if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
+                    velmor::console::Log() << "Same files..." << std::endl;
             }
-            m_distanceMatrix[i][j] = calculator.GetDistance();
-            m_acsMatrix[i][j] = calculator.GetACSLength();
+        }
+    }
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    const std::size_t n = columns.size();
+    std::vector<std::uint64_t> totals(n * n, 0);
+    try {
+        const auto output = noOverlap ? all_pairs::Output::kLengths : all_pairs::Output::kTotals;
+        velmor::ProgressLine progress("Matching",
+                                      all_pairs::ProgressTotal(columns, settings, output));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        if (noOverlap) {
+            all_pairs::ForEachMatchLengths(
+                columns, settings,
+                [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                    totals[a * n + b] = all_pairs::WindowPieces(lengths, 0, lengths.size());
+                });
+        } else {
+            totals = all_pairs::OverlapTotals(columns, settings);
+        }
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
+    }
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(m_sequenceFiles, i, j) || !CellWanted(i, j)) continue;
+            const double acs = CPWDistanceCalculator::AcsLength(columns[a].text.size,
+                                                                totals[a * n + b], noOverlap);
+            m_acsMatrix[i][j] = acs;
+            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[b].text.size);
         }
     }
     return 0;
@@ -33,32 +125,72 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
 int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
     const auto runSeed =
         static_cast<std::uint32_t>(options.seed_given != 0 ? options.seed_arg : std::time(nullptr));
-    CSamplesDistanceCalculator calculator(options, runSeed);
-    calculator.CheckOptions();
+    CSamplesDistanceCalculator(options, runSeed).CheckOptions();
     const std::int32_t samples = options.samples_arg > 0 ? options.samples_arg : 0;
     if (options.replicates_given != 0) {
         m_replicates.resize(static_cast<std::size_t>(samples));
         for (CMatrix<double>& replicate : m_replicates)
             replicate.Resize(static_cast<std::uint32_t>(m_count));
     }
-    CPairProgress progress(m_sequenceFiles);
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        for (std::int32_t j = 0; j < m_count; ++j) {
-            if (!CellWanted(i, j)) continue;
-            progress.Enter(i, j);
-            calculator.ResetSampling();
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (calculator.IsLoaded()) calculator.PrepareSampling(m_sequenceFiles[i]);
-            if (i != j) {
-                for (std::int32_t s = 0; s < samples; ++s) {
-                    const double distance = calculator.TakeSample(static_cast<std::uint32_t>(i),
-                                                                  static_cast<std::uint32_t>(s));
-                    if (!m_replicates.empty()) m_replicates[s][i][j] = distance;
+    CRunTexts texts(options.clean_override_given != 0);
+    std::vector<std::uint32_t> windowLength(m_count, 0);
+    {
+        CPairProgress progress(m_sequenceFiles);
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
+                progress.Enter(i, j);
+                if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
+                    windowLength[i] = CSamplesDistanceCalculator::WindowLength(
+                        options, texts.Length(m_sequenceFiles[i]), m_sequenceFiles[i]);
+                } else if (i != j) {
+                    for (std::int32_t s = 0; s < samples; ++s)
+                        velmor::console::Log() << "Same files..." << std::endl;
                 }
             }
-            m_distanceMatrix[i][j] = calculator.MeanDistance();
-            m_acsMatrix[i][j] = calculator.MeanACSLength();
         }
+    }
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    try {
+        velmor::ProgressLine progress(
+            "Matching", all_pairs::ProgressTotal(columns, settings, all_pairs::Output::kLengths));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        all_pairs::ForEachMatchLengths(
+            columns, settings,
+            [&](std::uint32_t row, std::uint32_t column, const all_pairs::MatchLengths& lengths) {
+                // Windows are keyed by list positions, so a tile draws the whole run's.
+                const std::uint32_t a = members[row];
+                const std::uint32_t b = members[column];
+                if (!Measured(m_sequenceFiles, a, b) || !CellWanted(a, b)) return;
+                const std::uint32_t length = windowLength[a];
+                const std::uint32_t range = lengths.size() - length;
+                // Prefix sums pay off only for the sums of overlapping mode.
+                const all_pairs::CWindowTotals windows(
+                    noOverlap ? all_pairs::MatchLengths(nullptr, 0, 0) : lengths);
+                double sumDistance = 0.0;
+                double sumAcs = 0.0;
+                for (std::int32_t s = 0; s < samples; ++s) {
+                    const std::uint32_t start =
+                        velmor::WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
+                    const std::uint64_t total =
+                        noOverlap ? all_pairs::WindowPieces(lengths, start, length)
+                                  : windows.Total(start, length);
+                    const double acs = CPWDistanceCalculator::AcsLength(length, total, noOverlap);
+                    const double distance =
+                        CPWDistanceCalculator::Distance(acs, columns[column].text.size);
+                    if (!m_replicates.empty()) m_replicates[s][a][b] = distance;
+                    sumDistance += distance;
+                    sumAcs += acs;
+                }
+                m_distanceMatrix[a][b] = sumDistance / samples;
+                m_acsMatrix[a][b] = sumAcs / samples;
+            });
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
     }
     return 0;
 }

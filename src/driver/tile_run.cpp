@@ -7,6 +7,7 @@
 #include "derived_files/derived_file_names.hpp"
 #include "driver/matrix_generator.hpp"
 #include "suffix_array/make_sa.hpp"
+#include "threads/thread_cap.hpp"
 #include "tiles/cell_options.hpp"
 #include "tiles/input_files.hpp"
 #include "tiles/tile_file.hpp"
@@ -29,14 +30,20 @@ std::vector<std::string> StoredInputs(const std::vector<std::string>& names,
 }
 
 std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit& split,
-                     std::uint32_t i, std::uint32_t j) {
+                     std::uint32_t i, std::uint32_t j, const gengetopt_args_info& options) {
     std::uint64_t count = split.End(i) - split.Begin(i);
     std::uint64_t bytes = split.Length(i);
     if (i != j) {
         count += split.End(j) - split.Begin(j);
         bytes += split.Length(j);
     }
-    const std::uint64_t peak = TilePeakBytes(sizes, split, i, j);
+    // Match lengths are kept per position without overlap and in sampling mode.
+    const bool lengths = options.no_overlap_given != 0 || options.samples_given != 0;
+    // The thread count the engine sizes its sweeps for.
+    const unsigned threads = options.threads_given != 0 && options.threads_arg > 0
+                                 ? static_cast<unsigned>(options.threads_arg)
+                                 : velmor::AllowedCpuCount();
+    const std::uint64_t peak = TilePeakBytes(sizes, split, i, j, lengths, threads);
     return "tile " + std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(count) +
            " sequences, " + std::to_string(bytes) + " bytes of input, at most " +
            std::to_string(peak) + " bytes of memory (" +
@@ -82,7 +89,7 @@ bool CMatrixGenerator::PlanTiles(gengetopt_args_info& options) {
                            static_cast<std::uint32_t>(options.tile_j_arg) != j)) {
                 continue;
             }
-            std::cout << TileLine(m_inputSizes, *m_split, i, j) << "\n";
+            std::cout << TileLine(m_inputSizes, *m_split, i, j, options) << "\n";
         }
     }
     std::cout.flush();
@@ -93,6 +100,17 @@ bool CMatrixGenerator::CellWanted(std::int32_t i, std::int32_t j) const {
     if (m_tileI < 0) return true;
     return m_split->TileHolds(static_cast<std::uint32_t>(m_tileI), static_cast<std::uint32_t>(m_tileJ),
                               static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+}
+
+std::vector<std::uint32_t> CMatrixGenerator::MeasuredSequences() const {
+    std::vector<std::uint32_t> members;
+    for (std::int32_t p = 0; p < m_count; ++p) {
+        const auto block = m_tileI < 0 ? 0 : static_cast<std::int32_t>(m_split->BlockOf(p));
+        if (m_tileI < 0 || block == m_tileI || block == m_tileJ) {
+            members.push_back(static_cast<std::uint32_t>(p));
+        }
+    }
+    return members;
 }
 
 void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {

@@ -4,71 +4,17 @@
 #include "engine/pw_distance_calculator.hpp"
 
 #include <cmath>
-#include <exception>
 #include <iostream>
 
 #include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
+#include "engine/derived_files.hpp"
 #include "engine/fasta_cleaner.hpp"
-#include "engine/opened_file.hpp"
-#include "suffix_array/checker.hpp"
-#include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
-#include "suffix_array/suffix_array_file.hpp"
 
 namespace {
 
 constexpr unsigned char kSeparator = '#';
-
-[[noreturn]] void Fail(const std::string& message, const char* payload) {
-    std::cout << "CPWDistanceCalculator: " << message << std::endl;
-    throw payload;
-}
-
-// Reads a clean file whole into a new array, from one open file; length receives its size and
-// stamp, when given, the state of the file the bytes came from.
-std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length,
-                                               velmor::FileStamp* stamp = nullptr) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile())
-        Fail("Problem opening clean file " + name, " problem opening clean file");
-    if (file.Size() > longest_text) {
-        Fail("Clean file " + name + " is too large (" + std::to_string(file.Size()) +
-                 " bytes); texts must be smaller than 2147483647 bytes.",
-             " clean file too large");
-    }
-    std::unique_ptr<unsigned char[]> text(new unsigned char[file.Size()]);
-    if (!file.ReadAll(text.get())) {
-        Fail("Problem reading clean file " + name, " problem reading clean file");
-    }
-    length = static_cast<std::uint32_t>(file.Size());
-    if (stamp != nullptr) *stamp = file.Stamp();
-    return text;
-}
-
-// Reads the suffix array file of a text of m bytes into sa, from one open file; false when it
-// is not a regular file of exactly 4 x m bytes, cannot be read whole or changed while it was
-// read. stamp receives the state of the file the entries came from.
-bool ReadSuffixArrayFile(const std::string& name, std::uint32_t m, std::int32_t* sa,
-                         velmor::FileStamp& stamp) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m) return false;
-    stamp = file.Stamp();
-    return read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
-           file.Stamp().SameContentAs(stamp);
-}
-
-// Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
-// hold something else (damaged on disk, or built for an older clean file of the same length);
-// matching over it would read outside B or measure wrong lengths.
-bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int32_t* sa) {
-    try {
-        check_suffix_array(text, text + m, sa, sa + m);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -90,7 +36,6 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
     const std::string cleanA = velmor::CleanFileName(seqA);
     const std::string cleanB = velmor::CleanFileName(seqB);
-    const std::string arrayB = velmor::SuffixArrayFileName(cleanB);
     CFastaCleaner cleaner;
 
     std::ostream& log = velmor::console::Log();
@@ -110,23 +55,8 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     velmor::FileStamp stampB;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB, &stampB);
-
-    // A file of the wrong size is left over from an interrupted write or an older clean file,
-    // and one of the right size may not hold B's suffix array either; such files are rebuilt
-    // rather than read past their end or trusted. Each file is checked once per run: one built
-    // here was checked before it was written, and one that is still the file checked at an
-    // earlier pair, beside the very clean file it was checked against, needs no second look.
-    std::unique_ptr<std::int32_t[]> suffixArray(new std::int32_t[lenB]);
-    VerifiedArray found{stampB, {}};
-    bool usable = ReadSuffixArrayFile(arrayB, lenB, suffixArray.get(), found.array);
-    if (usable) {
-        const auto checked = m_checkedArrays.find(arrayB);
-        if (checked == m_checkedArrays.end() || !(checked->second == found)) {
-            usable = IsSuffixArrayOf(textB.get(), lenB, suffixArray.get());
-        }
-    }
-    if (!usable) found.array = make_sa(lenB, textB.get(), cleanB.c_str(), suffixArray.get());
-    m_checkedArrays[arrayB] = found;
+    std::unique_ptr<std::int32_t[]> suffixArray =
+        m_arrays.Ensure(cleanB, textB.get(), lenB, stampB, true);
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);
@@ -179,7 +109,8 @@ std::uint32_t CPWDistanceCalculator::LongestMatch() {
 }
 
 void CPWDistanceCalculator::ComputeMatches() {
-    if (!m_index) m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
+    if (!m_index)
+        m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
     velmor::ProgressLine progress("Matching", m_lenA);
     std::atomic<std::uint64_t>* done = progress.Shown() ? &progress.Counter() : nullptr;
     m_total = m_options.no_overlap_given == 0
@@ -202,16 +133,21 @@ void CPWDistanceCalculator::ComputeMatchesReference() {
     }
 }
 
-double CPWDistanceCalculator::GetACSLength() const {
-    if (m_lenA == 0) return 0.0;
-    const double n = static_cast<double>(m_lenA);
-    const double total = static_cast<double>(m_total);
-    return m_options.no_overlap_given == 0 ? total / n : n / total;
+double CPWDistanceCalculator::AcsLength(std::uint64_t n, std::uint64_t total, bool noOverlap) {
+    if (n == 0) return 0.0;
+    const double positions = static_cast<double>(n);
+    const double sum = static_cast<double>(total);
+    return noOverlap ? positions / sum : sum / positions;
 }
 
-double CPWDistanceCalculator::GetDistance() const {
-    const double acs = GetACSLength();
+double CPWDistanceCalculator::Distance(double acs, std::uint64_t m) {
     // An empty B (possible only with prepared clean files) has no logarithm; it shares nothing.
-    if (acs == 0.0 || m_lenB == 0) return 0.0;
-    return (std::log10(static_cast<double>(m_lenB)) / std::log10(2.0)) / acs;
+    if (acs == 0.0 || m == 0) return 0.0;
+    return (std::log10(static_cast<double>(m)) / std::log10(2.0)) / acs;
 }
+
+double CPWDistanceCalculator::GetACSLength() const {
+    return AcsLength(m_lenA, m_total, m_options.no_overlap_given != 0);
+}
+
+double CPWDistanceCalculator::GetDistance() const { return Distance(GetACSLength(), m_lenB); }

@@ -44,24 +44,26 @@ void CSamplesDistanceCalculator::ResetSampling() {
     m_fullSeqA.reset();
 }
 
+std::uint32_t CSamplesDistanceCalculator::WindowLength(const gengetopt_args_info& options,
+                                                       std::uint32_t n, const std::string& seqA) {
+    if (options.portion_given != 0) {
+        // The product is taken in double precision, so it is not rounded before truncation.
+        return static_cast<std::uint32_t>(static_cast<double>(n) *
+                                          static_cast<double>(options.portion_arg));
+    }
+    if (static_cast<std::int64_t>(options.sample_size_arg) >= static_cast<std::int64_t>(n)) {
+        std::cout << "CSamplesDistanceCalculator: Sample size must be smaller then all "
+                     "sequences. greater/equal to: "
+                  << seqA << ". Bailing out..." << std::endl;
+        std::exit(1);
+    }
+    return static_cast<std::uint32_t>(options.sample_size_arg);
+}
+
 void CSamplesDistanceCalculator::PrepareSampling(const std::string& seqA) {
     m_fullSeqA = std::move(m_seqA);
     m_fullLenA = m_lenA;
-    std::uint32_t windowLength = 0;
-    if (m_options.portion_given != 0) {
-        // The product is taken in double precision, so it is not rounded before truncation.
-        windowLength = static_cast<std::uint32_t>(static_cast<double>(m_fullLenA) *
-                                                  static_cast<double>(m_options.portion_arg));
-    } else {
-        if (static_cast<std::int64_t>(m_options.sample_size_arg) >=
-            static_cast<std::int64_t>(m_fullLenA)) {
-            std::cout << "CSamplesDistanceCalculator: Sample size must be smaller then all "
-                         "sequences. greater/equal to: "
-                      << seqA << ". Bailing out..." << std::endl;
-            std::exit(1);
-        }
-        windowLength = static_cast<std::uint32_t>(m_options.sample_size_arg);
-    }
+    const std::uint32_t windowLength = WindowLength(m_options, m_fullLenA, seqA);
     m_lenA = windowLength;
     m_seqA.reset(new unsigned char[windowLength]);
     m_windowRange = m_fullLenA - windowLength;

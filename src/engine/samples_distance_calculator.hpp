@@ -19,6 +19,10 @@ class CSamplesDistanceCalculator : public CPWDistanceCalculator {
     // Rejects a --portion outside [0, 1) or a negative --sample-size, whichever fixes the
     // window length, with a message on standard output and exit status 1.
     void CheckOptions() const;
+    // Window length for a text A of n bytes named seqA: the portion of n, or the sample size.
+    // Ends the process with status 1 when the sample size is not smaller than n.
+    static std::uint32_t WindowLength(const gengetopt_args_info& options, std::uint32_t n,
+                                      const std::string& seqA);
     // Clears the windows' state and the sums, releasing the whole text A.
     void ResetSampling();
     // After a Load of two different names: keeps the whole text A aside and fixes the window

@@ -109,7 +109,9 @@ TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
         << shown.err;
     EXPECT_NE(shown.err.find(" pair 2/4, "), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find(" pair 3/4, 50 %, "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find(" s left | Matching: "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" s left | Sorting suffixes: "), std::string::npos) << shown.err;
+    // Every pair is measured at once once the pairs are read: matching is the run's last stage.
+    EXPECT_NE(shown.err.find(save + " Matching: "), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find("% ("), std::string::npos);
     EXPECT_NE(shown.err.find(clear + " pair "), std::string::npos) << shown.err;
     ASSERT_GE(shown.err.size(), clear.size());

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,15 +141,25 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     // Equal sizes: blocks {s0, s1}, {s2}, {s3, s4}; tile 0,2 needs s0, s1, s3 and s4.
     const RunResult plan = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"});
     ASSERT_EQ(plan.status, 0);
-    EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
-              "tile 0,0: 2 sequences, 28 bytes of input, at most 8389190 bytes of memory "
-              "(9 MiB)");
-    EXPECT_EQ(run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=1,2", "--dry-run"}).out,
-              "tile 1,2: 3 sequences, 42 bytes of input, at most 8389190 bytes of memory "
-              "(9 MiB)\n");
-    EXPECT_EQ(run_velmor(dir, {"-a", "list", "--dry-run"}).out,
-              "tile 0,0: 5 sequences, 70 bytes of input, at most 8389190 bytes of memory "
-              "(9 MiB)\n");
+    const std::regex line(
+        "tile ([0-9]),([0-9]): ([0-9]+) sequences, ([0-9]+) bytes of input, at most ([0-9]+) "
+        "bytes of memory \\(([0-9]+) MiB\\)");
+    const char* expected[][2] = {{"0,0", "2 28"}, {"0,1", "3 42"}, {"0,2", "4 56"},
+                                 {"1,1", "1 14"}, {"1,2", "3 42"}, {"2,2", "2 28"}};
+    std::istringstream lines(plan.out);
+    std::string text;
+    std::string estimate;  // of tile 0,2
+    for (const auto& tile : expected) {
+        ASSERT_TRUE(std::getline(lines, text));
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(text, found, line)) << text;
+        EXPECT_EQ(found[1].str() + "," + found[2].str(), tile[0]);
+        EXPECT_EQ(found[3].str() + " " + found[4].str(), tile[1]);
+        if (std::string(tile[0]) == "0,2") estimate = found[5].str();
+    }
+    EXPECT_FALSE(std::getline(lines, text));
+    const RunResult whole = run_velmor(dir, {"-a", "list", "--dry-run"});
+    EXPECT_EQ(whole.out.substr(0, 34), "tile 0,0: 5 sequences, 70 bytes of");
     EXPECT_EQ(dir.files().size(), 6u);  // a dry run reads and writes nothing
     const RunResult tile = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
     ASSERT_EQ(tile.status, 0) << tile.err;
@@ -159,17 +171,25 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
                                         "s4.fa.cln.array", "tile-0-2.tile"}));
 
     // Once every derived file exists, a pair's log is the same in any run.
-    const RunResult whole = run_velmor(dir, {"-a", "list"});
+    const RunResult all = run_velmor(dir, {"-a", "list"});
     const RunResult again = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
-    const std::vector<std::string> pairs = PairLogs(whole.out);
+    const std::vector<std::string> pairs = PairLogs(all.out);
     ASSERT_EQ(pairs.size(), 25u);
-    std::string expected;
+    std::string log;
     for (int row : {0, 1, 3, 4}) {
         for (int column : {0, 1, 3, 4}) {
-            if ((row < 2) != (column < 2)) expected += pairs[row * 5 + column];
+            if ((row < 2) != (column < 2)) log += pairs[row * 5 + column];
         }
     }
-    EXPECT_EQ(again.out, expected);
+    EXPECT_EQ(again.out, log);
+
+    // The estimate is enough for the tile's own run, as the workflow gives it.
+    const std::string made = dir.read("tile-0-2.tile");
+    const RunResult within = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2",
+                                              "--memory=" + estimate});
+    EXPECT_EQ(within.status, 0) << within.out;
+    EXPECT_EQ(within.out, log);
+    EXPECT_EQ(dir.read("tile-0-2.tile"), made);
 }
 
 TEST(TilesE2E, RefusedTileRuns) {
