@@ -11,6 +11,8 @@ length=${2:-1000000}
 rate=${3:-0.025}
 blocks=${4:-4}
 cpus=$(nproc)
+# The K diagonal tiles run first, side by side: each gets a K-th of the CPUs.
+threads=$(( cpus / blocks > 0 ? cpus / blocks : 1 ))
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_BENCH=ON -DVELMOR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 8 --target velmor make_related_set >/dev/null
@@ -31,7 +33,7 @@ read -r whole_seconds whole_kb <time.txt
 echo "whole run: $whole_seconds s wall, $whole_kb KB peak"
 
 cd "$work/tiled"
-"$velmor" -a list.txt --blocks="$blocks" --dry-run | sed 's/^/  estimate /'
+"$velmor" -a list.txt --blocks="$blocks" --threads="$threads" --dry-run | sed 's/^/  estimate /'
 # Every velmor the workflow starts records its peak memory; the largest is the largest tile's.
 mkdir peaks
 cat >timed-velmor <<WRAPPER
@@ -41,12 +43,13 @@ WRAPPER
 chmod +x timed-velmor
 start=$(date +%s.%N)
 snakemake -s "$root/workflow/Snakefile" --cores "$cpus" --quiet \
-    --config list=list.txt blocks="$blocks" velmor="$work/tiled/timed-velmor" \
+    --config list=list.txt blocks="$blocks" velmor="$work/tiled/timed-velmor" threads="$threads" \
     >snakemake.log 2>&1 || { cat snakemake.log; exit 1; }
 end=$(date +%s.%N)
 tiled_seconds=$(echo "$end - $start" | bc)
 largest_kb=$(cat peaks/* | sort -n | tail -1)
-echo "tiled run: $tiled_seconds s wall through Snakemake on $cpus cores; largest tile $largest_kb KB peak"
+echo "tiled run: $tiled_seconds s wall through Snakemake on $cpus cores, $threads threads a job;" \
+    "largest tile $largest_kb KB peak"
 if cmp -s out.dist "$work/whole/out.dist"; then
     echo "merged out.dist: identical to the whole run's"
 else
