@@ -98,8 +98,9 @@ bool CMatrixGenerator::PlanTiles(gengetopt_args_info& options) {
 
 bool CMatrixGenerator::CellWanted(std::int32_t i, std::int32_t j) const {
     if (m_tileI < 0) return true;
-    return m_split->TileHolds(static_cast<std::uint32_t>(m_tileI), static_cast<std::uint32_t>(m_tileJ),
-                              static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
+    return m_split->TileHolds(static_cast<std::uint32_t>(m_tileI),
+                              static_cast<std::uint32_t>(m_tileJ), static_cast<std::uint32_t>(i),
+                              static_cast<std::uint32_t>(j));
 }
 
 std::vector<std::uint32_t> CMatrixGenerator::MeasuredSequences() const {
@@ -125,8 +126,7 @@ void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {
         TileSequence sequence;
         sequence.name = m_sequenceFiles[p];
         if (sequence.name.find('\n') != std::string::npos) {
-            throw CTileError("a tile file cannot name " + sequence.name +
-                             ": it holds a line end.");
+            throw CTileError("a tile file cannot name " + sequence.name + ": it holds a line end.");
         }
         sequence.inputSize = m_inputSizes[p];
         const std::uint32_t block = m_split->BlockOf(static_cast<std::uint32_t>(p));
@@ -140,8 +140,8 @@ void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {
         for (std::int32_t column = 0; column < m_count; ++column) {
             if (!CellWanted(row, column)) continue;
             tile.cells.push_back({static_cast<std::uint32_t>(row),
-                                  static_cast<std::uint32_t>(column),
-                                  m_distanceMatrix[row][column], m_acsMatrix[row][column]});
+                                  static_cast<std::uint32_t>(column), m_distanceMatrix[row][column],
+                                  m_acsMatrix[row][column]});
         }
     }
 

@@ -8,7 +8,8 @@ using Wide = unsigned __int128;  // K x a total of sizes: beyond 64 bits for lar
 
 // How far a boundary with total `before` before it lies from share b / K of the whole, scaled
 // by K so that it stays an exact integer.
-Wide Distance(std::uint64_t before, std::uint32_t share, std::uint32_t blocks, std::uint64_t total) {
+Wide Distance(std::uint64_t before, std::uint32_t share, std::uint32_t blocks,
+              std::uint64_t total) {
     const Wide here = static_cast<Wide>(before) * blocks;
     const Wide target = static_cast<Wide>(total) * share;
     return here > target ? here - target : target - here;

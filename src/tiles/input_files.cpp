@@ -2,10 +2,10 @@
 
 #include <xxhash.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <system_error>
-#include <filesystem>
 
 #include "tiles/tile_file.hpp"
 
@@ -31,7 +31,7 @@ bool ChecksumOfFile(const std::string& name, std::uint64_t* size, std::uint64_t*
     std::ifstream in(name, std::ios::in | std::ios::binary);
     if (!in.is_open()) return false;
     std::unique_ptr<XXH64_state_t, decltype(&XXH64_freeState)> state(XXH64_createState(),
-                                                                      &XXH64_freeState);
+                                                                     &XXH64_freeState);
     if (!state || XXH64_reset(state.get(), 0) != XXH_OK) return false;
     std::unique_ptr<char[]> block(new char[kReadBlock]);
     std::uint64_t total = 0;

@@ -43,7 +43,8 @@ class CTileLines {
                                   bool restOfLine = false) {
         std::string line;
         ++m_number;
-        if (!std::getline(m_in, line) || m_in.eof()) Damaged(std::string("expected \"") + form + "\"");
+        if (!std::getline(m_in, line) || m_in.eof())
+            Damaged(std::string("expected \"") + form + "\"");
         std::vector<std::string> parts;
         std::size_t start = 0;
         while (parts.size() + 1 < fields || !restOfLine) {
@@ -60,7 +61,8 @@ class CTileLines {
     }
 
     std::uint64_t Number(const std::string& text, std::uint64_t largest) const {
-        if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) {
+        if (text.empty() || text.size() > 20 ||
+            text.find_first_not_of("0123456789") != std::string::npos) {
             Damaged("\"" + text + "\" is not a number");
         }
         errno = 0;
@@ -140,7 +142,8 @@ TileFile ReadTile(std::istream& in, const std::string& fileName) {
                          " only.");
     }
 
-    tile.blocks = static_cast<std::uint32_t>(lines.Number(lines.Next("blocks", 2, "blocks K")[1], INT32_MAX));
+    tile.blocks =
+        static_cast<std::uint32_t>(lines.Number(lines.Next("blocks", 2, "blocks K")[1], INT32_MAX));
     const auto ij = lines.Next("tile", 3, "tile I J");
     tile.i = static_cast<std::uint32_t>(lines.Number(ij[1], INT32_MAX));
     tile.j = static_cast<std::uint32_t>(lines.Number(ij[2], INT32_MAX));

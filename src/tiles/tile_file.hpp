@@ -37,7 +37,7 @@ class CTileError : public std::runtime_error {
 };
 
 struct TileSequence {
-    std::string name;            // as the run used it (--path value and list entry)
+    std::string name;             // as the run used it (--path value and list entry)
     std::uint64_t inputSize = 0;  // size of the input file as stored
     bool hasClean = false;        // whether the next two fields are known
     std::uint64_t cleanSize = 0;  // size of the clean text used

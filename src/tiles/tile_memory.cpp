@@ -4,8 +4,8 @@
 
 namespace {
 constexpr std::uint64_t kBaseBytes = 8ull << 20;  // program, buffers, output streams
-constexpr std::uint64_t kMatrices = 2;             // distances and ACS lengths
-constexpr std::uint64_t kEndsPerText = 2;          // a clean text's last "#", the index's end
+constexpr std::uint64_t kMatrices = 2;            // distances and ACS lengths
+constexpr std::uint64_t kEndsPerText = 2;         // a clean text's last "#", the index's end
 }  // namespace
 
 std::uint64_t TilePeakBytes(const std::vector<std::uint64_t>& sizes, const CBlockSplit& split,

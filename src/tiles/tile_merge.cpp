@@ -47,8 +47,8 @@ void CheckSameOptions(const std::string& firstName, const CellOptions& first,
         if (givenOnly && IsAbsentOption(other[k].second)) continue;
         if (first[k].second != other[k].second) {
             throw CTileError(otherName + " was made with other options than " + firstName + " (" +
-                             first[k].first + " " + other[k].second + " there, " +
-                             first[k].second + " here).");
+                             first[k].first + " " + other[k].second + " there, " + first[k].second +
+                             " here).");
         }
     }
 }
@@ -68,8 +68,8 @@ void CheckSameTexts(const std::vector<NamedTile>& tiles) {
             }
             const TileSequence& t = seen->second.sequences[p];
             if (s.cleanSize != t.cleanSize || s.checksum != t.checksum) {
-                throw CTileError(tile.first + " was computed from another clean text of " +
-                                 s.name + " than " + seen->first + " (other size or XXH64).");
+                throw CTileError(tile.first + " was computed from another clean text of " + s.name +
+                                 " than " + seen->first + " (other size or XXH64).");
             }
         }
     }
@@ -100,13 +100,13 @@ MergedMatrices MergeTiles(const std::vector<NamedTile>& tiles, const std::vector
     const NamedTile& first = tiles.front();
     for (const NamedTile& tile : tiles) {
         CheckSameList(first, tile);
-        CheckSameOptions(first.first, first.second.options, tile.first, tile.second.options,
-                         false);
+        CheckSameOptions(first.first, first.second.options, tile.first, tile.second.options, false);
     }
     const std::vector<TileSequence>& sequences = first.second.sequences;
     if (list != nullptr) {
         bool same = list->size() == sequences.size();
-        for (std::size_t p = 0; same && p < list->size(); ++p) same = (*list)[p] == sequences[p].name;
+        for (std::size_t p = 0; same && p < list->size(); ++p)
+            same = (*list)[p] == sequences[p].name;
         if (!same) {
             throw CTileError(first.first + " belongs to another list than the argument file.");
         }

@@ -4,9 +4,9 @@
 // no matrix file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,8 +16,8 @@
 
 namespace {
 
-using velmor_test::RunResult;
 using velmor_test::run_velmor;
+using velmor_test::RunResult;
 using velmor_test::TempDir;
 using Words = std::vector<std::string>;
 
@@ -141,9 +141,6 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     // Equal sizes: blocks {s0, s1}, {s2}, {s3, s4}; tile 0,2 needs s0, s1, s3 and s4.
     const RunResult plan = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"});
     ASSERT_EQ(plan.status, 0);
-    const std::regex line(
-        "tile ([0-9]),([0-9]): ([0-9]+) sequences, ([0-9]+) bytes of input, at most ([0-9]+) "
-        "bytes of memory \\(([0-9]+) MiB\\)");
     const char* expected[][2] = {{"0,0", "2 28"}, {"0,1", "3 42"}, {"0,2", "4 56"},
                                  {"1,1", "1 14"}, {"1,2", "3 42"}, {"2,2", "2 28"}};
     std::istringstream lines(plan.out);
@@ -151,11 +148,20 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     std::string estimate;  // of tile 0,2
     for (const auto& tile : expected) {
         ASSERT_TRUE(std::getline(lines, text));
-        std::smatch found;
-        ASSERT_TRUE(std::regex_match(text, found, line)) << text;
-        EXPECT_EQ(found[1].str() + "," + found[2].str(), tile[0]);
-        EXPECT_EQ(found[3].str() + " " + found[4].str(), tile[1]);
-        if (std::string(tile[0]) == "0,2") estimate = found[5].str();
+        unsigned i = 0, j = 0, count = 0;
+        unsigned long long bytes = 0, peak = 0, mebibytes = 0;
+        char end = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(),
+                              "tile %u,%u: %u sequences, %llu bytes of input, at most %llu bytes "
+                              "of memory (%llu MiB%c",
+                              &i, &j, &count, &bytes, &peak, &mebibytes, &end),
+                  7)
+            << text;
+        EXPECT_EQ(end, ')');
+        EXPECT_EQ(std::to_string(i) + "," + std::to_string(j), tile[0]);
+        EXPECT_EQ(std::to_string(count) + " " + std::to_string(bytes), tile[1]);
+        EXPECT_EQ(mebibytes, (peak + (1 << 20) - 1) >> 20);
+        if (std::string(tile[0]) == "0,2") estimate = std::to_string(peak);
     }
     EXPECT_FALSE(std::getline(lines, text));
     const RunResult whole = run_velmor(dir, {"-a", "list", "--dry-run"});
@@ -185,8 +191,8 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
 
     // The estimate is enough for the tile's own run, as the workflow gives it.
     const std::string made = dir.read("tile-0-2.tile");
-    const RunResult within = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2",
-                                              "--memory=" + estimate});
+    const RunResult within =
+        run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2", "--memory=" + estimate});
     EXPECT_EQ(within.status, 0) << within.out;
     EXPECT_EQ(within.out, log);
     EXPECT_EQ(dir.read("tile-0-2.tile"), made);
@@ -250,13 +256,13 @@ TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
     dir.write("list", "a.fa b.fa c.fa\n");
     dir.write("other", "a.fa c.fa b.fa\n");
     for (const char* tile : {"0,0", "0,1", "1,1"}) {
-        ASSERT_EQ(run_velmor(dir, {"-a", "list", "--blocks=2", std::string("--tile=") + tile}).status,
-                  0);
+        ASSERT_EQ(
+            run_velmor(dir, {"-a", "list", "--blocks=2", std::string("--tile=") + tile}).status, 0);
     }
-    ASSERT_EQ(run_velmor(dir, {"-a", "list", "--blocks=2", "--tile=0,1", "-n",
-                               "--tile-output=n.tile"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        run_velmor(dir, {"-a", "list", "--blocks=2", "--tile=0,1", "-n", "--tile-output=n.tile"})
+            .status,
+        0);
     dir.write("cut.tile", dir.read("tile-0-1.tile").substr(0, 200));
     const Words all{"tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"};
     ASSERT_EQ(run_velmor(dir, {"--merge", all[0], all[1], all[2], "-o", "ok.dist"}).status, 0);

@@ -1,5 +1,7 @@
 // The split into blocks: chosen cases, and random lists against a plain scan of every allowed
 // boundary; the smallest number of blocks that fits, against trying every number.
+#include "tiles/block_split.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "test_seed.hpp"
-#include "tiles/block_split.hpp"
 
 namespace {
 

@@ -56,10 +56,14 @@ TEST(TileFile, RoundTripKeepsEveryBit) {
     const std::uint32_t seed = velmor_test::test_seed();
     SCOPED_TRACE("VELMOR_TEST_SEED=" + std::to_string(seed));
     std::mt19937_64 random(seed);
-    const double chosen[] = {0.0, -0.0, 1.0, std::numeric_limits<double>::denorm_min(),
+    const double chosen[] = {0.0,
+                             -0.0,
+                             1.0,
+                             std::numeric_limits<double>::denorm_min(),
                              std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::infinity(), 0.1};
+                             std::numeric_limits<double>::infinity(),
+                             0.1};
     MadeUpRun run;
     run.options[4].second = "20";
     run.options[6].second = "0x1.99999ap-4";
@@ -126,8 +130,7 @@ TEST(TileFile, DamageIsRefusedWithItsLine) {
         {Changed(good, "sequence 4 25 20", "sequence 4 25 -20"),
          prefix + "17: \"-20\" is not a number."},
         {Changed(good, "cells 2", "cells 1"), prefix + "18: tile 0,2 has 2 cells, not 1."},
-        {Changed(good, "cell 0 4 ", "cell 0 3 "),
-         prefix + "19: cell 0 3 where cell 0 4 belongs."},
+        {Changed(good, "cell 0 4 ", "cell 0 3 "), prefix + "19: cell 0 3 where cell 0 4 belongs."},
         {Changed(good, "cell 0 4 0x", "cell 0 4 zz0x"),
          prefix + "19: \"zz0x1.9dc22be484458p-3\" is not a number."},
         {Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.9dc22be484458p-3 "),

@@ -59,7 +59,8 @@ struct MadeUpRun {
         std::vector<std::pair<std::string, TileFile>> tiles;
         for (std::uint32_t i = 0; i < blocks; ++i) {
             for (std::uint32_t j = i; j < blocks; ++j) {
-                tiles.emplace_back(std::to_string(i) + "-" + std::to_string(j) + ".tile", Tile(i, j));
+                tiles.emplace_back(std::to_string(i) + "-" + std::to_string(j) + ".tile",
+                                   Tile(i, j));
             }
         }
         return tiles;

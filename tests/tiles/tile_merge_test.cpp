@@ -1,5 +1,7 @@
 // The merge: tiles given in any order become the whole matrices; every tile that does not
 // belong (missing, given twice, of another list, split, options or clean text) is named.
+#include "tiles/tile_merge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include "run_velmor.hpp"
 #include "test_seed.hpp"
 #include "tile_fixture.hpp"
-#include "tiles/tile_merge.hpp"
 
 namespace {
 
@@ -47,10 +48,12 @@ TEST(TileMerge, TilesThatDoNotBelongAreNamed) {
          "--merge needs the tile files to merge."},
         {"missing", [](Tiles& t, auto&, auto&) { t.erase(t.begin() + 4); },
          "tile 1,2 of the 3 blocks is missing."},
-        {"duplicated", [](Tiles& t, auto&, auto&) { t.push_back({"copy.tile", t[1].second}); },
+        {"duplicated",
+         [](Tiles& t, auto&, auto&) {
+             t.push_back({"copy.tile", t[1].second});
+         },
          "tile 0,1 is given twice: 0-1.tile and copy.tile."},
-        {"another name",
-         [](Tiles& t, auto&, auto&) { t[2].second.sequences[3].name = "other.fa"; },
+        {"another name", [](Tiles& t, auto&, auto&) { t[2].second.sequences[3].name = "other.fa"; },
          "0-2.tile belongs to another list than 0-0.tile (sequence 3 is other.fa of 40 bytes "
          "there, a.fa of 40 bytes here)."},
         {"another size", [](Tiles& t, auto&, auto&) { t[3].second.sequences[0].inputSize = 41; },
@@ -68,9 +71,8 @@ TEST(TileMerge, TilesThatDoNotBelongAreNamed) {
          [](Tiles& t, auto&, auto&) { t[4].second.sequences[2].checksum ^= 1; },
          "1-2.tile was computed from another clean text of c d.fa than 0-1.tile (other size "
          "or XXH64)."},
-        {"another argument file", [](Tiles&, std::vector<std::string>& list, auto&) {
-             list.pop_back();
-         },
+        {"another argument file",
+         [](Tiles&, std::vector<std::string>& list, auto&) { list.pop_back(); },
          "0-0.tile belongs to another list than the argument file."},
     };
     for (const Case& c : cases) {
@@ -98,8 +100,8 @@ TEST(TileMerge, FilesAreReadWholeAndNamedWhenTheyFail) {
     EXPECT_EQ(read[0].second.cells.size(), run.Tile(0, 0).cells.size());
     const std::pair<std::string, std::string> failures[] = {
         {dir.file("none.tile"), "cannot open tile file " + dir.file("none.tile") + "."},
-        {dir.file("bad.tile"), dir.file("bad.tile") +
-                                   " is damaged or not a tile file: line 2: expected \"blocks K\"."},
+        {dir.file("bad.tile"),
+         dir.file("bad.tile") + " is damaged or not a tile file: line 2: expected \"blocks K\"."},
         {dir.path(), "cannot read tile file " + dir.path() + "."},
     };
     for (const auto& failure : failures) {
