@@ -16,7 +16,7 @@ threads=$(( cpus / blocks > 0 ? cpus / blocks : 1 ))
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_BENCH=ON -DVELMOR_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 8 --target velmor make_related_set >/dev/null
-command -v snakemake >/dev/null || { echo "snakemake is not installed (scripts/install-test-deps.sh)"; exit 1; }
+command -v snakemake >/dev/null || { echo "snakemake is not installed (scripts/test.sh installs it)"; exit 1; }
 velmor="$build/src/velmor"
 
 work=$(mktemp -d)

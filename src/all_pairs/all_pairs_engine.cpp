@@ -71,7 +71,7 @@ std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& 
 }
 
 unsigned ThreadsOf(const Settings& settings) {
-    return settings.threads != 0 ? settings.threads : AllowedCpuCount();
+    return settings.threads != 0 ? settings.threads : velmor::ThreadCap();
 }
 
 std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,

@@ -50,7 +50,8 @@ all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTex
     all_pairs::Settings settings;
     const std::uint64_t budget = RunBudget(options);
     settings.memoryBudget = budget > texts.HeldBytes() ? budget - texts.HeldBytes() : 0;
-    settings.threads = options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg) : 0;
+    // 0: the process-wide cap that --threads set, within the affinity mask.
+    settings.threads = 0;
     return settings;
 }
 

@@ -35,15 +35,31 @@ ProgressLine::~ProgressLine() {
     std::fflush(stderr);
 }
 
+void ProgressLine::Reach(std::uint64_t done) {
+    Set(done);
+    if (!Shown()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_redraw = true;
+    }
+    m_wake.notify_all();
+}
+
 void ProgressLine::Tick() {
     std::unique_lock<std::mutex> lock(m_mutex);
     Draw();  // at once, so that even a stage shorter than one interval shows what it is
-    while (!m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop; })) Draw();
+    for (;;) {
+        m_wake.wait_for(lock, kRedrawInterval, [this] { return m_stop || m_redraw; });
+        if (m_stop) break;
+        m_redraw = false;
+        Draw();
+    }
 }
 
 void ProgressLine::Draw() {
     const std::uint64_t done = m_done.load(std::memory_order_relaxed);
-    const double fraction = m_total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(m_total);
+    const double fraction =
+        m_total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(m_total);
     const double percent = 100.0 * (fraction > 1.0 ? 1.0 : fraction);
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();

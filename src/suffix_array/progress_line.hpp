@@ -23,7 +23,7 @@
 namespace velmor {
 
 class ProgressLine {
-public:
+  public:
     // Stages with fewer units of work than this are too quick to be worth a line.
     static constexpr std::uint64_t kMinimumTotal = 1u << 20;
 
@@ -37,6 +37,9 @@ public:
     // Units of work done so far; safe from any thread.
     void Set(std::uint64_t done) { m_done.store(done, std::memory_order_relaxed); }
     void Add(std::uint64_t delta) { m_done.fetch_add(delta, std::memory_order_relaxed); }
+    // Sets the units done and redraws at once: for the few milestones of a stage, so each shows
+    // however quickly the stage runs.
+    void Reach(std::uint64_t done);
     // The counter itself, for code that reports through a plain atomic.
     std::atomic<std::uint64_t>& Counter() { return m_done; }
 
@@ -46,7 +49,7 @@ public:
     // and the run is not quiet).
     static bool Enabled();
 
-private:
+  private:
     void Tick();
     void Draw();
 
@@ -57,7 +60,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
-    bool m_drawn = false;  // the cursor position has been saved by a first drawing
+    bool m_redraw = false;  // a milestone was reached since the last drawing
+    bool m_drawn = false;   // the cursor position has been saved by a first drawing
     std::thread m_ticker;
 };
 

@@ -40,16 +40,21 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
     const auto expectedFiles = Contents(dir);
     const std::set<std::string> inputs = {"a.fa", "b.fa", "list"};
 
-    // The smallest limit under which the program starts at all.
+    // The smallest limit under which the program starts and can still report a failure (a
+    // missing argument file): below it not even the message of a failure has room.
     long floorKb = 2048;
-    while (RunLimited(dir, floorKb, "--version").status != 0) floorKb += kStepKb;
+    while (RunLimited(dir, floorKb, "--version").status != 0 ||
+           RunLimited(dir, floorKb, "-a missing.list").status != 2) {
+        floorKb += kStepKb;
+    }
 
     bool completed = false;
     for (long limit = floorKb; limit <= floorKb + 131072 && !completed; limit += kStepKb) {
         for (const auto& file : expectedFiles) {
             if (inputs.count(file.first) == 0) dir.remove(file.first);
         }
-        const auto run = RunLimited(dir, limit, "-a list");
+        // One thread: every further thread reserves its own stack of address space.
+        const auto run = RunLimited(dir, limit, "-t 1 -a list");
         SCOPED_TRACE("limit " + std::to_string(limit) + " KB, status " +
                      std::to_string(run.status) + ", stderr " + run.err);
         std::string shown = run.out.substr(0, run.out.find("Distance matrix:"));

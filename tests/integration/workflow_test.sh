@@ -20,7 +20,7 @@ fail() {
 }
 
 if ! command -v snakemake >/dev/null 2>&1; then
-    echo "SKIP: snakemake is not installed (scripts/install-test-deps.sh installs it)"
+    echo "SKIP: snakemake is not installed (scripts/test.sh installs it)"
     exit 77
 fi
 
