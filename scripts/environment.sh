@@ -46,10 +46,11 @@ velmor_have_neighbor() {
         command -v phylip >/dev/null 2>&1
 }
 
-# The Debian packages of the build tools that are missing: a C++ compiler, CMake.
+# The Debian packages of the build tools that are missing: a C++ compiler, CMake, xxHash.
 velmor_missing_build_tools() {
     velmor_have_compiler || echo g++
     velmor_have_cmake || echo cmake
+    velmor_have_header xxhash.h || echo libxxhash-dev
 }
 
 # velmor_require TAG TASK PACKAGE...: ends the script, naming the packages, when any are given.

@@ -1,10 +1,12 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column).
+// included (or those of one tile), with sequence i as A (row) and sequence j as B (column).
 //
 // The loop is replayed first for its console text and derived files, exactly as the pair
 // loader prints and makes them, keeping each text; then every pair is measured at once by the
 // all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
-// the run after the same messages as a pair-by-pair run, before any measurement.
+// the run after the same messages as a pair-by-pair run, before any measurement. A tile
+// replays only its own pairs and gives the engine only the texts of its two blocks; any index
+// that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's.
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -29,12 +31,14 @@ constexpr int kMemoryStatus = 2;
 // The part of the run's memory that suffix array files worked out ahead of the replay may hold.
 constexpr std::uint64_t kAheadShare = 2;
 
-// The engine's view of the run: one column per list entry, equal names sharing their text.
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text.
 std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
                                          const CRunTexts& texts) {
-    std::vector<all_pairs::Column> columns(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k)
-        columns[k].text = {texts.Text(files[k]), texts.Length(files[k])};
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k)
+        columns[k].text = {texts.Text(files[members[k]]), texts.Length(files[members[k]])};
     return columns;
 }
 
@@ -72,11 +76,13 @@ bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t 
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     CRunTexts texts(options.clean_override_given != 0);
-    texts.WorkAhead(m_sequenceFiles, RunBudget(options) / kAheadShare);
+    const auto wanted = [this](std::int32_t i, std::int32_t j) { return CellWanted(i, j); };
+    texts.WorkAhead(m_sequenceFiles, wanted, RunBudget(options) / kAheadShare);
     {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
                     velmor::console::Log() << "Same files..." << std::endl;
@@ -84,8 +90,9 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
         }
     }
     texts.EndAhead();
-    if (m_count < 2) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
     const std::size_t n = columns.size();
@@ -107,13 +114,15 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     } catch (const all_pairs::MemoryBudgetError& error) {
         MemoryTooSmall(options, texts, error);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (!Measured(m_sequenceFiles, i, j)) continue;
-            const double acs = CPWDistanceCalculator::AcsLength(columns[i].text.size,
-                                                                totals[i * n + j], noOverlap);
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(m_sequenceFiles, i, j) || !CellWanted(i, j)) continue;
+            const double acs = CPWDistanceCalculator::AcsLength(columns[a].text.size,
+                                                                totals[a * n + b], noOverlap);
             m_acsMatrix[i][j] = acs;
-            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[j].text.size);
+            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[b].text.size);
         }
     }
     return 0;
@@ -130,12 +139,14 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
             replicate.Resize(static_cast<std::uint32_t>(m_count));
     }
     CRunTexts texts(options.clean_override_given != 0);
-    texts.WorkAhead(m_sequenceFiles, RunBudget(options) / kAheadShare);
+    const auto wanted = [this](std::int32_t i, std::int32_t j) { return CellWanted(i, j); };
+    texts.WorkAhead(m_sequenceFiles, wanted, RunBudget(options) / kAheadShare);
     std::vector<std::uint32_t> windowLength(m_count, 0);
     {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
                     windowLength[i] = CSamplesDistanceCalculator::WindowLength(
@@ -148,8 +159,9 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         }
     }
     texts.EndAhead();
-    if (m_count < 2 || samples == 0) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
     try {
@@ -158,8 +170,11 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         if (progress.Shown()) settings.progress = &progress.Counter();
         all_pairs::ForEachMatchLengths(
             columns, settings,
-            [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
-                if (!Measured(m_sequenceFiles, a, b)) return;
+            [&](std::uint32_t row, std::uint32_t column, const all_pairs::MatchLengths& lengths) {
+                // Windows are keyed by list positions, so a tile draws the whole run's.
+                const std::uint32_t a = members[row];
+                const std::uint32_t b = members[column];
+                if (!Measured(m_sequenceFiles, a, b) || !CellWanted(a, b)) return;
                 const std::uint32_t length = windowLength[a];
                 const std::uint32_t range = lengths.size() - length;
                 // Prefix sums pay off only for the sums of overlapping mode.
@@ -175,7 +190,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
                                   : windows.Total(start, length);
                     const double acs = CPWDistanceCalculator::AcsLength(length, total, noOverlap);
                     const double distance =
-                        CPWDistanceCalculator::Distance(acs, columns[b].text.size);
+                        CPWDistanceCalculator::Distance(acs, columns[column].text.size);
                     if (!m_replicates.empty()) m_replicates[s][a][b] = distance;
                     sumDistance += distance;
                     sumAcs += acs;

@@ -45,13 +45,17 @@ std::uint32_t CRunTexts::Length(const std::string& sequence) const {
     return found == m_texts.end() ? 0 : found->second.length;
 }
 
-void CRunTexts::WorkAhead(const std::vector<std::string>& files, std::uint64_t bytes) {
+void CRunTexts::WorkAhead(const std::vector<std::string>& files,
+                          const std::function<bool(std::int32_t, std::int32_t)>& wanted,
+                          std::uint64_t bytes) {
     // In the order the replay makes sure of them: each B at its first pair.
     std::vector<CArraysAhead::Source> sources;
     std::set<std::string> listed;
-    for (const std::string& a : files) {
-        for (const std::string& b : files) {
-            if (a == b || !listed.insert(b).second) continue;
+    const auto count = static_cast<std::int32_t>(files.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t j = 0; j < count; ++j) {
+            const std::string& b = files[j];
+            if (files[i] == b || !wanted(i, j) || !listed.insert(b).second) continue;
             sources.push_back({velmor::CleanFileName(b), b});
         }
     }

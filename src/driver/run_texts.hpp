@@ -9,6 +9,7 @@
 #define VELMOR_DRIVER_RUN_TEXTS_HPP
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,8 +26,11 @@ class CRunTexts {
     bool Replay(const std::string& seqA, const std::string& seqB);
 
     // Works out ahead, on all CPUs, the suffix array files that replaying the pair loop over
-    // files will make sure of, holding about `bytes` at most; EndAhead frees what is left.
-    void WorkAhead(const std::vector<std::string>& files, std::uint64_t bytes);
+    // the wanted cells (i, j) of files will make sure of, holding about `bytes` at most;
+    // EndAhead frees what is left.
+    void WorkAhead(const std::vector<std::string>& files,
+                   const std::function<bool(std::int32_t, std::int32_t)>& wanted,
+                   std::uint64_t bytes);
     void EndAhead() { m_arrays.EndAhead(); }
 
     // The clean text of a sequence replayed as A or B, and its length; none and 0 for a

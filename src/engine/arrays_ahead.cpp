@@ -1,5 +1,7 @@
 #include "engine/arrays_ahead.hpp"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,12 +40,19 @@ CArraysAhead::CArraysAhead(std::vector<Source> sources, bool cleanOverride, std:
     for (std::size_t k = 0; k < m_sources.size(); ++k) m_index.emplace(m_sources[k].cleanName, k);
     const unsigned cap = velmor::ThreadCap();
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cap, m_sources.size()));
+    // The workers (and the threads they start) take no signals: a signal that ends the run is
+    // handled on the loop's thread, which then stands still while its temporaries are removed.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
     try {
         for (unsigned w = 0; w < workers; ++w)
             m_workers.emplace_back([this, share = std::max(1u, cap / workers)] { Work(share); });
     } catch (const std::system_error&) {
         // Short of threads (or of memory for their stacks): the ones started do the work.
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 CArraysAhead::~CArraysAhead() {
