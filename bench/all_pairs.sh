@@ -47,7 +47,8 @@ debian_set ecoli ragout-examples 'usr/share/doc/ragout/examples/E.Coli/reference
 seconds() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
-printf "%-10s %-4s %9s %9s %9s %9s %9s %9s\n" set cpus cold warm phylonium andi cold/phy warm/phy
+printf "%-10s %-4s %9s %9s %9s %9s %9s %9s %9s %9s\n" set cpus cold warm phylonium andi \
+    cold/phy warm/phy cold/andi warm/andi
 for set in n32x100k mers n8x1m ecoli; do
     [ -s "$work/$set/list.txt" ] || continue
     cd "$work/$set"
@@ -63,19 +64,22 @@ for set in n32x100k mers n8x1m ecoli; do
             seconds "${pin[@]}" andi -t "$threads" $files | cut -d' ' -f1 >>andi
         done
         c=$(median <cold); w=$(median <warm); p=$(median <phy); a=$(median <andi)
-        printf "%-10s %-4s %9s %9s %9s %9s %9.2f %9.2f\n" $set $mode $c $w $p $a \
-            "$(echo "$c / $p" | bc -l)" "$(echo "$w / $p" | bc -l)"
+        printf "%-10s %-4s %9s %9s %9s %9s %9.2f %9.2f %9.2f %9.2f\n" $set $mode $c $w $p $a \
+            "$(echo "$c / $p" | bc -l)" "$(echo "$w / $p" | bc -l)" \
+            "$(echo "$c / $a" | bc -l)" "$(echo "$w / $a" | bc -l)"
     done
 done
 
 echo
-printf "%-4s %9s %9s %12s %12s\n" N warm phylonium peak_KB bytes/byte
+printf "%-4s %9s %9s %9s %9s %9s %12s %12s\n" N cold warm phylonium andi warm/phy peak_KB bytes/byte
 for n in 8 16 32 64; do
     related "s$n" "$n" 1000000 0.05 >/dev/null
     cd "$work/s$n"
-    "$velmor" -a list.txt >/dev/null
+    c=$(seconds "$velmor" -a list.txt | cut -d' ' -f1)
     read -r w kb < <(seconds "$velmor" -a list.txt)
-    p=$(seconds phylonium $(cat list.txt) | cut -d' ' -f1)
+    p=$(seconds phylonium -t "$cpus" $(cat list.txt) | cut -d' ' -f1)
+    a=$(seconds andi -t "$cpus" $(cat list.txt) | cut -d' ' -f1)
     total=$(cat ./*.cln | wc -c)
-    printf "%-4s %9s %9s %12s %12.1f\n" "$n" "$w" "$p" "$kb" "$(echo "$kb * 1024 / $total" | bc -l)"
+    printf "%-4s %9s %9s %9s %9s %9.2f %12s %12.1f\n" "$n" "$c" "$w" "$p" "$a" \
+        "$(echo "$w / $p" | bc -l)" "$kb" "$(echo "$kb * 1024 / $total" | bc -l)"
 done
