@@ -3,6 +3,8 @@
 // the same input at the same time, and no run after a crash ever sees a partial clean file.
 #include "engine/fasta_cleaner.hpp"
 
+#include "engine/file_age.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,22 +73,23 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     // No file has a name with a NUL byte in it (one read from a binary argument file); the
     // system would cut such a name short at the NUL and open some other file.
     const bool nameless = fastaFile.find('\0') != std::string::npos;
-    if (!nameless && OpensForUpdate(m_out, cleanFile)) return;
+    // A clean file made before its FASTA file was last changed holds the old sequence.
+    const bool stale = !nameless && IsOlderThanSource(cleanFile, fastaFile);
+    if (!nameless && !stale && OpensForUpdate(m_out, cleanFile)) return;
 
-    m_in.clear();
     m_out.clear();
-    if (!nameless) m_in.open(fastaFile, std::ios::in | std::ios::binary);
-    if (!m_in.is_open()) {
+    if (!nameless) m_in.Open(fastaFile);
+    if (!m_in.IsOpen()) {
         std::cerr << "CFastaCleaner: Error opening fasta file"
                   << "Filename: " << fastaFile << std::endl;
         throw "Error opening fasta file";
     }
 
     std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
+    if (!stale && std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
         // Either a clean file we may not overwrite, or one that a concurrent run has just put
         // in place; the latter is as good as ours.
-        m_in.close();
+        m_in.Close();
         if (OpensForUpdate(m_out, cleanFile)) return;
         FailOpeningCleanFile(fastaFile);
     }
@@ -94,18 +97,18 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     const std::string temporary = TemporaryName(cleanFile);
     m_out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
     if (!m_out.is_open()) {
-        m_in.close();
+        m_in.Close();
         FailOpeningCleanFile(fastaFile);
     }
 
     std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
     CleanStream();
-    const bool readFailed = m_in.bad();
-    m_in.close();
+    const char* readProblem = m_in.Problem();
+    m_in.Close();
     m_out.close();
-    if (readFailed) {
+    if (readProblem != nullptr) {
         std::remove(temporary.c_str());
-        Fail("Error reading fasta file", fastaFile);
+        Fail(readProblem, fastaFile);
     }
     if (m_out.fail() || !ReachesDisk(temporary) ||
         std::rename(temporary.c_str(), cleanFile.c_str()) != 0) {
@@ -120,12 +123,11 @@ void CFastaCleaner::CleanStream() {
     std::string clean;
     clean.reserve(block.size());
     bool inHeader = false;  // discarding the rest of a ">" line, up to and including its line end
-    while (m_in) {
-        m_in.read(block.data(), block.size());
-        const std::streamsize got = m_in.gcount();
-        if (got <= 0) break;
+    for (;;) {
+        const std::size_t got = m_in.Read(block.data(), block.size());
+        if (got == 0) break;
         clean.clear();
-        for (std::streamsize i = 0; i < got; ++i) {
+        for (std::size_t i = 0; i < got; ++i) {
             const unsigned char c = static_cast<unsigned char>(block[i]);
             if (inHeader) {
                 inHeader = c != '\n';

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iostream>
 
 #include "engine/fasta_cleaner.hpp"
+#include "engine/strand_transform.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
@@ -96,6 +98,14 @@ bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int3
     return true;
 }
 
+// With --dna-only a sequence without any of the letters compared has no distance to anything.
+[[noreturn]] void BailOutWithoutDnaLetters(const std::string& sequenceFile) {
+    std::cout << "CPWDistanceCalculator: " << sequenceFile
+              << " holds no A, C, G, T or U to compare with --dna-only. Bailing out..."
+              << std::endl;
+    std::exit(1);
+}
+
 }  // namespace
 
 CPWDistanceCalculator::FileStamp CPWDistanceCalculator::StampOf(const std::string& name) {
@@ -114,6 +124,7 @@ CPWDistanceCalculator::~CPWDistanceCalculator() { Reset(); }
 void CPWDistanceCalculator::Reset() {
     m_lo = m_hi = 0;
     m_lenA = m_lenB = m_pos = 0;
+    m_measuredLenA = m_measuredLenB = 0;
     m_total = 0;
     m_index.reset();
     m_seqA.reset();
@@ -125,7 +136,9 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
     const std::string cleanA = seqA + ".cln";
     const std::string cleanB = seqB + ".cln";
-    const std::string arrayB = cleanB + ".array";
+    const CompareForm form = CompareFormOf(m_options);
+    const std::string arrayBase = SearchedArrayBase(cleanB, form);
+    const std::string arrayB = arrayBase + ".array";
     CFastaCleaner cleaner;
 
     std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
@@ -143,6 +156,18 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     std::uint32_t lenB = 0;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB);
+    std::uint64_t measuredB = lenB;
+    if (form.dnaOnly) {
+        if (MakeDnaOnly(textA.get(), lenA) == 0) BailOutWithoutDnaLetters(seqA);
+        measuredB = CountDnaLetters(textB.get(), lenB);
+        if (measuredB == 0) BailOutWithoutDnaLetters(seqB);
+    }
+    if (SearchedLength(lenB, form) > longest_text) {
+        Fail("Clean file " + cleanB + " is too large to search both strands of (" +
+                 std::to_string(lenB) + " bytes); such texts must be smaller than 1073741823 bytes.",
+             " clean file too large");
+    }
+    textB = SearchedText(std::move(textB), lenB, form);
 
     // A file of the wrong size is left over from an interrupted write or an older clean file,
     // and one of the right size may not hold B's suffix array either; such files are rebuilt
@@ -150,7 +175,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     // here was checked before it was written, and one that is still the file checked at an
     // earlier pair needs no second look.
     auto build = [&]() {
-        if (make_sa(lenB, textB.get(), cleanB.c_str()) != 0) {
+        if (make_sa(lenB, textB.get(), arrayBase.c_str()) != 0) {
             Fail("Encountring problem creating Suffix array for " + cleanB,
                  " problem creating new suffix array file");
         }
@@ -174,6 +199,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     m_suffixArray = std::move(suffixArray);
     m_lenA = lenA;
     m_lenB = lenB;
+    m_measuredLenB = measuredB;
     std::cout << "Done reading. " << std::endl;
 }
 
@@ -226,6 +252,18 @@ void CPWDistanceCalculator::ComputeMatches() {
     m_total = m_options.no_overlap_given == 0
                   ? m_index->OverlappingTotal(m_seqA.get(), m_lenA, 0, done)
                   : m_index->NonOverlappingPieces(m_seqA.get(), m_lenA, 0, done);
+    CountMeasured();
+}
+
+void CPWDistanceCalculator::CountMeasured() {
+    m_measuredLenA = m_lenA;
+    if (m_options.dna_only_given == 0) return;
+    // Text A is its DNA-only view: every byte that is not "#" is a letter that counts.
+    m_measuredLenA = CountDnaLetters(m_seqA.get(), m_lenA);
+    // The greedy cut visits every "#" of the view as an empty piece (no match covers one) and
+    // ends with the empty piece at the end of A; a piece starts only at a letter, so neither
+    // counts, and the ACS length is the mean length of the pieces that do.
+    if (m_options.no_overlap_given != 0) m_total -= (m_lenA - m_measuredLenA) + 1;
 }
 
 void CPWDistanceCalculator::ComputeMatchesReference() {
@@ -241,11 +279,12 @@ void CPWDistanceCalculator::ComputeMatchesReference() {
             m_pos += k > 0 ? k : 1;
         }
     }
+    CountMeasured();
 }
 
 double CPWDistanceCalculator::GetACSLength() const {
-    if (m_lenA == 0) return 0.0;
-    const double n = static_cast<double>(m_lenA);
+    if (m_measuredLenA == 0) return 0.0;
+    const double n = static_cast<double>(m_measuredLenA);
     const double total = static_cast<double>(m_total);
     return m_options.no_overlap_given == 0 ? total / n : n / total;
 }
@@ -253,6 +292,6 @@ double CPWDistanceCalculator::GetACSLength() const {
 double CPWDistanceCalculator::GetDistance() const {
     const double acs = GetACSLength();
     // An empty B (possible only with prepared clean files) has no logarithm; it shares nothing.
-    if (acs == 0.0 || m_lenB == 0) return 0.0;
-    return (std::log10(static_cast<double>(m_lenB)) / std::log10(2.0)) / acs;
+    if (acs == 0.0 || m_measuredLenB == 0) return 0.0;
+    return (std::log10(static_cast<double>(m_measuredLenB)) / std::log10(2.0)) / acs;
 }
