@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "driver/row_labels.hpp"
+
 namespace {
 
 // Releases the options record however the run ends; a second release is harmless.
@@ -29,6 +31,9 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
     OptionsGuard release(options);
 
     ReadArgFile(options);
+    m_longLabels = options.long_labels_given != 0;
+    // Said before the work starts, so that a long run can be stopped and its list mended.
+    std::cerr << SharedLabelWarning(m_sequenceFiles, m_longLabels) << std::flush;
 
     m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
     m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));

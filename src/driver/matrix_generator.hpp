@@ -35,6 +35,7 @@ private:
     std::int32_t m_count = 0;                  // number of sequence files; both matrices' dimension
     CMatrix<double> m_distanceMatrix;          // [i][j]: distance of the ordered pair (i, j)
     CMatrix<double> m_acsMatrix;               // [i][j]: ACS length of the ordered pair (i, j)
+    bool m_longLabels = false;                 // rows carry whole labels (--long-labels)
 };
 
 #endif

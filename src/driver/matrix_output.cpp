@@ -1,6 +1,5 @@
 // Symmetrising the distances, the console listing and the matrix files (a count line, then one
-// row per sequence labelled with its base name cut to ten characters, as distance-matrix tree
-// tools read them).
+// labelled row per sequence, as distance-matrix tree tools read them).
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "driver/matrix_generator.hpp"
+#include "driver/row_labels.hpp"
 
 void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
     for (std::int32_t i = 1; i < m_count; ++i) {
@@ -27,16 +27,6 @@ void CMatrixGenerator::PrintMatrix(CMatrix<double>& m) {
     std::cout.flush();
 }
 
-std::string CMatrixGenerator::RowLabel(const std::string& sequenceFile, std::size_t* count) {
-    const std::size_t separator = sequenceFile.find_last_of("/\\");
-    const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = sequenceFile.rfind('.');
-    std::size_t length = 10;
-    if (dot != std::string::npos && dot >= base) length = std::min<std::size_t>(dot - base, 10);
-    if (count != nullptr) *count = length;
-    return sequenceFile.substr(base, length);
-}
-
 int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
     std::ofstream file(fileName);
     if (!file.is_open()) {
@@ -46,9 +36,9 @@ int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
     }
 
     file << "\t" << m_count << std::endl;
+    const std::vector<std::string> rowStarts = RowStarts(m_sequenceFiles, m_longLabels);
     for (std::int32_t i = 0; i < m_count; ++i) {
-        std::size_t count = 0;
-        file << RowLabel(m_sequenceFiles[i], &count) << std::string(13 - count, ' ');
+        file << rowStarts[i];
         for (std::int32_t k = 0; k < m_count; ++k) file << m[i][k] << "  ";
         file << " " << std::endl;
     }
