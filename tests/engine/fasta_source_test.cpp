@@ -2,7 +2,6 @@
 // compressed file is that of the plain one, a cut or damaged stream fails naming the file and
 // leaves no clean file, and a clean file older than its FASTA file is made again.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -11,28 +10,14 @@
 #include <vector>
 
 #include "engine/fasta_cleaner.hpp"
+#include "gzip_text.hpp"
 #include "reference.hpp"
 #include "run_velmor.hpp"
 
 namespace {
 
+using velmor_test::Gzip;
 using velmor_test::TempDir;
-
-// One gzip member holding text.
-std::string Gzip(const std::string& text) {
-    z_stream zs{};
-    EXPECT_EQ(deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
-              Z_OK);
-    std::string out(deflateBound(&zs, text.size()) + 32, '\0');
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    zs.avail_in = static_cast<uInt>(text.size());
-    zs.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    zs.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
 
 // Cleans dir/name; returns standard output, and the payload raised (empty when none) in raised.
 std::string Clean(const TempDir& dir, const std::string& name, std::string* err = nullptr,
