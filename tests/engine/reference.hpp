@@ -123,25 +123,35 @@ struct Form {
     bool dna = false;
 };
 
-// The match at p in the given form: the larger of the matches in B and in B's reverse strand,
-// and with DNA only, U read as T and the match cut at the next letter of A that is not A, C, G,
-// T or U.
+// The texts a form matches: U read as T with DNA only, and B's reverse strand.
+struct FormTexts {
+    FormTexts(const std::string& a, const std::string& b, Form f) : form(f), a(a), x(a), y(b) {
+        if (form.dna) {
+            std::replace(x.begin(), x.end(), 'U', 'T');
+            std::replace(y.begin(), y.end(), 'U', 'T');
+        }
+        if (form.both) yReverse = ReferenceReverseStrand(y);
+    }
+    // The larger of the matches at p in B and in B's reverse strand, and with DNA only cut at
+    // the next letter of A that is not A, C, G, T or U.
+    std::uint32_t MatchAt(std::size_t p) const {
+        std::uint32_t k = ReferenceMatch(x, p, y);
+        if (form.both) k = std::max(k, ReferenceMatch(x, p, yReverse));
+        if (form.dna) {
+            std::size_t cap = 0;
+            while (p + cap < a.size() && IsDnaLetter(a[p + cap])) ++cap;
+            k = std::min<std::uint32_t>(k, static_cast<std::uint32_t>(cap));
+        }
+        return k;
+    }
+    Form form;
+    const std::string& a;
+    std::string x, y, yReverse;
+};
+
 inline std::uint32_t ReferenceFormMatch(const std::string& a, std::size_t p, const std::string& b,
                                         Form form) {
-    std::string x = a;
-    std::string y = b;
-    if (form.dna) {
-        std::replace(x.begin(), x.end(), 'U', 'T');
-        std::replace(y.begin(), y.end(), 'U', 'T');
-    }
-    std::uint32_t k = ReferenceMatch(x, p, y);
-    if (form.both) k = std::max(k, ReferenceMatch(x, p, ReferenceReverseStrand(y)));
-    if (form.dna) {
-        std::size_t cap = 0;
-        while (p + cap < a.size() && IsDnaLetter(a[p + cap])) ++cap;
-        k = std::min<std::uint32_t>(k, static_cast<std::uint32_t>(cap));
-    }
-    return k;
+    return FormTexts(a, b, form).MatchAt(p);
 }
 
 // ACS length and distance in the given form: with DNA only, positions of A that hold another
@@ -150,9 +160,10 @@ inline double ReferenceFormAcs(const std::string& a, const std::string& b, bool 
                                Form form) {
     const double n = static_cast<double>(form.dna ? DnaLetters(a) : a.size());
     if (n == 0) return 0.0;
+    const FormTexts texts(a, b, form);
     if (!noOverlap) {
         std::uint64_t total = 0;
-        for (std::size_t p = 0; p < a.size(); ++p) total += ReferenceFormMatch(a, p, b, form);
+        for (std::size_t p = 0; p < a.size(); ++p) total += texts.MatchAt(p);
         return static_cast<double>(total) / n;
     }
     std::uint64_t pieces = 0;
@@ -161,7 +172,7 @@ inline double ReferenceFormAcs(const std::string& a, const std::string& b, bool 
             ++p;
             continue;
         }
-        const std::uint32_t k = ReferenceFormMatch(a, p, b, form);
+        const std::uint32_t k = texts.MatchAt(p);
         ++pieces;
         p += k > 0 ? k : 1;
     }
