@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Installs the tree programs that only the downstream integration test uses (quicktree and
-# PHYLIP's neighbor). Velmor itself needs none of them, so nothing here may stop a test run:
+# Installs zlib's headers, which gzip input needs to build, and the tree programs that only the
+# downstream integration tests use (quicktree, PHYLIP's neighbor and R's phangorn). Velmor itself needs none of them, so nothing here may stop a test run:
 # without root, apt-get or a reachable registry it says so and ends successfully, and the
 # test that needs the tools skips itself.
 set -u
 
-packages=(quicktree phylip)
+packages=(zlib1g-dev quicktree phylip r-cran-phangorn)
 
 have_all() {
     command -v quicktree >/dev/null 2>&1 || return 1
     command -v neighbor >/dev/null 2>&1 || [ -x /usr/lib/phylip/bin/neighbor ] || command -v phylip >/dev/null 2>&1 || return 1
+    [ -f /usr/include/zlib.h ] || return 1
+    Rscript -e 'library(phangorn)' >/dev/null 2>&1 || return 1
 }
 
 if have_all; then
-    echo "install-test-deps: quicktree and neighbor are already installed"
+    echo "install-test-deps: zlib's headers, quicktree, neighbor and phangorn are already installed"
     exit 0
 fi
 
