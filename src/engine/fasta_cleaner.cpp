@@ -3,8 +3,6 @@
 // the same input at the same time, and no run after a crash ever sees a partial clean file.
 #include "engine/fasta_cleaner.hpp"
 
-#include "engine/file_age.hpp"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+
+#include "engine/file_age.hpp"
 
 namespace {
 

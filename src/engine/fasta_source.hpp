@@ -37,9 +37,9 @@ class CFastaSource {
     struct Inflater;  // zlib's state, kept out of this header
     int m_fd = -1;
     const char* m_problem = nullptr;
-    bool m_started = false;       // the first bytes have been looked at
-    bool m_compressed = false;    // the file starts with the gzip magic bytes
-    bool m_memberEnded = false;   // the last gzip member read has ended
+    bool m_started = false;                  // the first bytes have been looked at
+    bool m_compressed = false;               // the file starts with the gzip magic bytes
+    bool m_memberEnded = false;              // the last gzip member read has ended
     std::unique_ptr<unsigned char[]> m_raw;  // bytes read from the file, not yet used
     std::size_t m_rawBegin = 0;
     std::size_t m_rawEnd = 0;

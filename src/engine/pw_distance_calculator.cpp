@@ -164,7 +164,8 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     }
     if (SearchedLength(lenB, form) > longest_text) {
         Fail("Clean file " + cleanB + " is too large to search both strands of (" +
-                 std::to_string(lenB) + " bytes); such texts must be smaller than 1073741823 bytes.",
+                 std::to_string(lenB) +
+                 " bytes); such texts must be smaller than 1073741823 bytes.",
              " clean file too large");
     }
     textB = SearchedText(std::move(textB), lenB, form);

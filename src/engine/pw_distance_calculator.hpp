@@ -81,8 +81,8 @@ class CPWDistanceCalculator {
     std::unique_ptr<std::int32_t[]> m_suffixArray;  // SA of text B, m_lenB entries
     std::uint32_t m_lenA = 0;                       // n
     std::uint32_t m_lenB = 0;                       // m: length of text B as searched
-    std::uint64_t m_measuredLenA = 0;  // |A| in the ACS length (letters only with --dna-only)
-    std::uint64_t m_measuredLenB = 0;  // |B| in log2|B|: B's clean length, or its letters
+    std::uint64_t m_measuredLenA = 0;               // |A| in the ACS length (only letters with -d)
+    std::uint64_t m_measuredLenB = 0;               // |B| in log2|B|: clean length or letters
     std::uint32_t m_pos = 0;                        // position of A being measured
     // Sum of match lengths (overlapping) or number of pieces (non-overlapping). 64 bits: the
     // sum over two related genomes of a few Mbp each exceeds 2^32.

@@ -11,7 +11,8 @@ constexpr unsigned char kSeparator = '#';
 constexpr std::array<unsigned char, 256> ComplementTable() {
     std::array<unsigned char, 256> table{};
     for (unsigned c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
-    const char pairs[][2] = {{'A', 'T'}, {'C', 'G'}, {'R', 'Y'}, {'K', 'M'}, {'B', 'V'}, {'D', 'H'}};
+    const char pairs[][2] = {{'A', 'T'}, {'C', 'G'}, {'R', 'Y'},
+                             {'K', 'M'}, {'B', 'V'}, {'D', 'H'}};
     for (const auto& pair : pairs) {
         table[static_cast<unsigned char>(pair[0])] = static_cast<unsigned char>(pair[1]);
         table[static_cast<unsigned char>(pair[1])] = static_cast<unsigned char>(pair[0]);

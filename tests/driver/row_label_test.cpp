@@ -73,8 +73,8 @@ TEST(RowLabel, LongLabelsWholeAndSafeForNewick) {
     const std::vector<std::string> entries = {"a/long_name_one.fa", "b.fa", "x"};
     EXPECT_EQ(RowStarts(entries, true),
               (std::vector<std::string>{"long_name_one ", "b             ", "x             "}));
-    EXPECT_EQ(RowStarts(entries, false), (std::vector<std::string>{"long_name_   ", "b            ",
-                                                                   "x   "}));
+    EXPECT_EQ(RowStarts(entries, false),
+              (std::vector<std::string>{"long_name_   ", "b            ", "x   "}));
 }
 
 TEST(RowLabel, WarningNamesEveryGroupOfClashingFiles) {
@@ -90,7 +90,8 @@ TEST(RowLabel, WarningNamesEveryGroupOfClashingFiles) {
          "\"a\" for x/a.fa, y/a.fa, z/a.fasta; \"KSA-CAMEL-\" for KSA-CAMEL-1.fa, KSA-CAMEL-2.fa "
          "(--long-labels keeps whole names).\n"},
         {{"KSA-CAMEL-1.fa", "KSA-CAMEL-2.fa"}, true, ""},
-        {{"x/a.fa", "y/a.fa"}, true,
+        {{"x/a.fa", "y/a.fa"},
+         true,
          "Velmor: warning: rows of different files get the same label in the matrix files: "
          "\"a\" for x/a.fa, y/a.fa.\n"},
     };

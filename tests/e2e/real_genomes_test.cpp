@@ -145,7 +145,8 @@ TEST(RealGenomesE2E, RandomFastaSetsInEveryFormMatchBruteForce) {
                 EXPECT_EQ(run.out.substr(run.out.size() - listings.size()), listings);
             }
         }
-        for (std::size_t f = 0; f < names.size(); ++f) EXPECT_EQ(dir.read(names[f] + ".cln"), texts[f]);
+        for (std::size_t f = 0; f < names.size(); ++f)
+            EXPECT_EQ(dir.read(names[f] + ".cln"), texts[f]);
     }
 }
 
@@ -173,9 +174,10 @@ TEST(RealGenomesE2E, GzipInputAndItsFailures) {
     cut.write("list", "a.fa.gz b.fa\n");
     const RunResult failed = run_velmor(cut, {"-a", "list"});
     EXPECT_EQ(failed.status, 2);
-    EXPECT_EQ(failed.out, "Reading files: a.fa.gz (seq A) and a.fa.gz (seq B).\nSame files...\n"
-                          "Reading files: a.fa.gz (seq A) and b.fa (seq B).\n"
-                          "cleaning fasta.CFastaCleaner: Cleaning file a.fa.gz...\n");
+    EXPECT_EQ(failed.out,
+              "Reading files: a.fa.gz (seq A) and a.fa.gz (seq B).\nSame files...\n"
+              "Reading files: a.fa.gz (seq A) and b.fa (seq B).\n"
+              "cleaning fasta.CFastaCleaner: Cleaning file a.fa.gz...\n");
     EXPECT_EQ(failed.err, "CFastaCleaner: Truncated gzip data in fasta file\nFilename: a.fa.gz\n");
     EXPECT_EQ(cut.files(), (std::vector<std::string>{"a.fa.gz", "b.fa", "list"}));
 }
@@ -188,8 +190,9 @@ TEST(RealGenomesE2E, DnaOnlySequenceWithoutLettersEndsTheRun) {
     const RunResult run = run_velmor(dir, {"-a", "list", "-d"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "");
-    const std::string last = "CPWDistanceCalculator: n.fa holds no A, C, G, T or U to compare "
-                             "with --dna-only. Bailing out...\n";
+    const std::string last =
+        "CPWDistanceCalculator: n.fa holds no A, C, G, T or U to compare "
+        "with --dna-only. Bailing out...\n";
     ASSERT_GE(run.out.size(), last.size());
     EXPECT_EQ(run.out.substr(run.out.size() - last.size()), last);
     EXPECT_FALSE(dir.exists("out.dist"));

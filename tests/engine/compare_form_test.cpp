@@ -1,6 +1,8 @@
 // Both strands and DNA only: the byte views themselves, and whole pairs measured in every mode
 // against the brute-force matches of reference.hpp, with the suffix array file of each form
 // under its own name.
+#include "engine/compare_form.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/compare_form.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
 #include "engine/strand_transform.hpp"
@@ -137,8 +138,10 @@ TEST(CompareForm, RandomTextsMatchBruteForceInEveryForm) {
                                  engine_test::ReferenceFormDistance(a, b, noOverlap, form));
             }
             // The form's own suffix array file, never the forward one.
-            EXPECT_EQ(dir.files(), (std::vector<std::string>{
-                                       "a.cln", "b.cln", SearchedArrayBase("b.cln", {form.both, form.dna}) + ".array"}));
+            EXPECT_EQ(dir.files(),
+                      (std::vector<std::string>{
+                          "a.cln", "b.cln",
+                          SearchedArrayBase("b.cln", {form.both, form.dna}) + ".array"}));
         }
     }
 }
@@ -188,7 +191,8 @@ TEST(CompareForm, SamplingWindowsInEveryForm) {
         {"NNNNNNNA", "#ACGT#", {true, true}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.a + " against " + c.b + FormName(c.form) + (c.noOverlap ? " no-overlap" : ""));
+        SCOPED_TRACE(c.a + " against " + c.b + FormName(c.form) +
+                     (c.noOverlap ? " no-overlap" : ""));
         TempDir dir;
         engine_test::WritePrepared(dir, "a", c.a, false);
         engine_test::WritePrepared(dir, "b", c.b, false);

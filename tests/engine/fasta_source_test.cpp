@@ -112,8 +112,8 @@ TEST(FastaSource, CutOrDamagedStreamFailsNamingTheFileAndLeavesNoCleanFile) {
         EXPECT_EQ(Clean(dir, "s.fa.gz", &err, &raised),
                   "CFastaCleaner: Cleaning file " + dir.file("s.fa.gz") + "...\n");
         EXPECT_EQ(raised, c.problem);
-        EXPECT_EQ(err, "CFastaCleaner: " + std::string(c.problem) + "\nFilename: " +
-                           dir.file("s.fa.gz") + "\n");
+        EXPECT_EQ(err, "CFastaCleaner: " + std::string(c.problem) +
+                           "\nFilename: " + dir.file("s.fa.gz") + "\n");
         EXPECT_EQ(dir.files(), std::vector<std::string>{"s.fa.gz"});
     }
 }

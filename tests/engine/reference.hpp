@@ -109,9 +109,7 @@ inline std::string ReferenceReverseStrand(const std::string& text) {
     return strand;
 }
 
-inline bool IsDnaLetter(char c) {
-    return c == 'A' || c == 'C' || c == 'G' || c == 'T' || c == 'U';
-}
+inline bool IsDnaLetter(char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T' || c == 'U'; }
 
 inline std::uint64_t DnaLetters(const std::string& text) {
     return static_cast<std::uint64_t>(std::count_if(text.begin(), text.end(), IsDnaLetter));
