@@ -4,11 +4,13 @@
 // already and arrives here as a plain character string; it becomes exit status 2 with nothing
 // more printed, so that a user sees the message and no runtime abort text. A run whose listings
 // could not be written to standard output (a full disk, a closed stream) has not succeeded
-// either.
+// either. A run ended by a signal removes the temporary files it was writing and then ends by
+// that same signal.
 #include <exception>
 #include <iostream>
 #include <new>
 
+#include "atomic_file/temporary_registry.hpp"
 #include "driver/matrix_generator.hpp"
 
 namespace {
@@ -16,6 +18,8 @@ constexpr int kFileFailureStatus = 2;
 }
 
 int main(int argc, char** argv) {
+    // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.
+    velmor::RemoveTemporariesOnSignals();
     try {
         CMatrixGenerator generator(argc, argv);
     } catch (const char*) {

@@ -2,12 +2,20 @@
 #ifndef VELMOR_DRIVER_ARG_FILE_HPP
 #define VELMOR_DRIVER_ARG_FILE_HPP
 
+#include <climits>
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
 
-// Every white-space-separated token of in that does not start with "#", each with prefix put
-// directly in front, in file order.
-std::vector<std::string> ReadSequenceNames(std::istream& in, const std::string& prefix);
+// Longest token taken as a name: one character short of the system's path limit, which counts
+// the terminating NUL.
+constexpr std::size_t kLongestName = PATH_MAX - 1;
+
+// Appends to names every white-space-separated token of in that does not start with "#", each
+// with prefix put directly in front, in file order. False, with names partly filled, at a token
+// longer than kLongestName: no file has such a name, and such a token may never end.
+bool ReadSequenceNames(std::istream& in, const std::string& prefix,
+                       std::vector<std::string>& names);
 
 #endif

@@ -31,6 +31,9 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
     OptionsGuard release(options);
 
     ReadArgFile(options);
+    RefuseClashingOutputs(options,
+                          std::string(options.path_arg != nullptr ? options.path_arg : "") +
+                              (options.arg_file_arg != nullptr ? options.arg_file_arg : ""));
     m_longLabels = options.long_labels_given != 0;
     // Said before the work starts, so that a long run can be stopped and its list mended.
     std::cerr << SharedLabelWarning(m_sequenceFiles, m_longLabels) << std::flush;

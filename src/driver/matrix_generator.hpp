@@ -25,6 +25,9 @@ public:
 
 private:
     int ReadArgFile(gengetopt_args_info& options);
+    // Ends the run with status 1 when an output name stands for an input of the run or for
+    // another output; argFile is the argument file's full name.
+    void RefuseClashingOutputs(gengetopt_args_info& options, const std::string& argFile);
     int CalculateDistance(gengetopt_args_info& options);
     int CalculateSamplesDistance(gengetopt_args_info& options);
     void SymmetrizeMatrix(CMatrix<double>& m);

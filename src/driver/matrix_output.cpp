@@ -1,11 +1,11 @@
 // Symmetrising the distances, the console listing and the matrix files (a count line, then one
 // labelled row per sequence, as distance-matrix tree tools read them).
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "atomic_file/user_output_file.hpp"
 #include "driver/matrix_generator.hpp"
 #include "driver/row_labels.hpp"
 
@@ -28,29 +28,30 @@ void CMatrixGenerator::PrintMatrix(CMatrix<double>& m) {
 }
 
 int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
-    std::ofstream file(fileName);
-    if (!file.is_open()) {
+    // Through a temporary renamed into place where it can be, so that a run killed or failing
+    // here leaves the previous file whole.
+    velmor::UserOutputFile file(fileName);
+    if (!file.Open()) {
         std::cout << "CMatrixGenerator: Encountring problem opening output file: " << fileName << "."
                   << std::endl;
         throw " problem openning output file";
     }
 
-    file << "\t" << m_count << std::endl;
+    // One line at a time, each checked, so that a full disk stops the writing at once.
+    std::ostringstream line;
+    line << "\t" << m_count << "\n";
+    bool written = file.Write(line.str());
     const std::vector<std::string> rowStarts = RowStarts(m_sequenceFiles, m_longLabels);
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        file << rowStarts[i];
-        for (std::int32_t k = 0; k < m_count; ++k) file << m[i][k] << "  ";
-        file << " " << std::endl;
+    for (std::int32_t i = 0; i < m_count && written; ++i) {
+        line.str("");
+        line << rowStarts[i];
+        for (std::int32_t k = 0; k < m_count; ++k) line << m[i][k] << "  ";
+        line << " \n";
+        written = file.Write(line.str());
     }
-    file.close();
 
-    // A matrix that did not reach the disk whole must not pass for a result. The truncated
-    // file is removed when it is a plain file of its own; a device, a pipe or a link given as
-    // the output name is left as it is.
-    if (file.fail()) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(fileName, ignored)))
-            std::filesystem::remove(fileName, ignored);
+    // A matrix that did not reach the disk whole must not pass for a result.
+    if (!file.Commit()) {
         std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
                   << std::endl;
         throw " problem writing output file";

@@ -1,35 +1,19 @@
-// The clean file is written under a temporary name beside it and renamed into place only once
-// every byte is written, on the disk and the file closed, so no reader, no second run cleaning
-// the same input at the same time, and no run after a crash ever sees a partial clean file.
+// The clean file goes through the writer of every derived file: a temporary beside it, renamed
+// into place only once every byte is written and on the disk, so no reader, no second run
+// cleaning the same input at the same time, and no run after a crash ever sees a partial clean
+// file.
 #include "engine/fasta_cleaner.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "atomic_file/atomic_file.hpp"
+#include "derived_files/derived_file_names.hpp"
 #include "engine/file_age.hpp"
+#include "engine/input_kind.hpp"
 
 namespace {
-
-// Unique per process, so that concurrent runs never write into each other's file. It stays
-// within the longest name its folder allows: a clean file whose own name is close to that limit
-// lends only the start of it.
-std::string TemporaryName(const std::string& cleanFile) {
-    const std::string suffix = ".tmp" + std::to_string(static_cast<long>(getpid()));
-    const std::size_t slash = cleanFile.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : cleanFile.substr(0, slash + 1);
-    std::string name = cleanFile.substr(folder.size());
-    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    if (longest <= 0) longest = 255;
-    const std::size_t room = static_cast<std::size_t>(longest);
-    if (name.size() + suffix.size() > room && room > suffix.size())
-        name.resize(room - suffix.size());
-    return folder + name + suffix;
-}
 
 // Opens name for reading and writing without truncating it: true when it exists and is
 // writable, which is what "already cleaned" means here.
@@ -41,15 +25,6 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
     return true;
 }
 
-// Flushes the named file to the disk, so that after a crash the renamed clean file is never
-// found empty or short (file systems may commit the rename before the data).
-bool ReachesDisk(const std::string& name) {
-    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    return close(fd) == 0 && synced;
-}
-
 // Reports a failure after "Cleaning file" was printed and ends the run; what is also the
 // payload thrown.
 [[noreturn]] void Fail(const char* what, const std::string& fileName) {
@@ -59,17 +34,26 @@ bool ReachesDisk(const std::string& name) {
     throw what;
 }
 
+// The FASTA file cannot be opened; nothing was printed on the console yet.
+[[noreturn]] void FailOpeningFastaFile(const std::string& fastaFile) {
+    std::cerr << "CFastaCleaner: Error opening fasta file"
+              << "Filename: " << fastaFile << std::endl;
+    throw "Error opening fasta file";
+}
+
 // The clean file of fastaFile cannot be created; nothing was printed on the console yet.
 [[noreturn]] void FailOpeningCleanFile(const std::string& fastaFile) {
     std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
-              << "Filename: " << fastaFile << ".cln..." << std::endl;
+              << "Filename: " << velmor::CleanFileName(fastaFile) << "..." << std::endl;
     throw "Error opening clean file";
 }
 
 }  // namespace
 
+CFastaCleaner::CFastaCleaner(std::uint64_t longestText) : m_longestText(longestText) {}
+
 void CFastaCleaner::operator()(const std::string& fastaFile) {
-    const std::string cleanFile = fastaFile + ".cln";
+    const std::string cleanFile = velmor::CleanFileName(fastaFile);
     // No file has a name with a NUL byte in it (one read from a binary argument file); the
     // system would cut such a name short at the NUL and open some other file.
     const bool nameless = fastaFile.find('\0') != std::string::npos;
@@ -78,12 +62,10 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     if (!nameless && !stale && OpensForUpdate(m_out, cleanFile)) return;
 
     m_out.clear();
-    if (!nameless) m_in.Open(fastaFile);
-    if (!m_in.IsOpen()) {
-        std::cerr << "CFastaCleaner: Error opening fasta file"
-                  << "Filename: " << fastaFile << std::endl;
-        throw "Error opening fasta file";
-    }
+    // A device would be cleaned for ever and a pipe would block the open; a folder opens and
+    // fails at reading.
+    if (nameless || KindOfInput(fastaFile) == InputKind::other) FailOpeningFastaFile(fastaFile);
+    if (!m_in.Open(fastaFile)) FailOpeningFastaFile(fastaFile);
 
     std::error_code ignored;
     if (!stale && std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
@@ -94,34 +76,39 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         FailOpeningCleanFile(fastaFile);
     }
 
-    const std::string temporary = TemporaryName(cleanFile);
-    m_out.open(temporary, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!m_out.is_open()) {
+    velmor::AtomicFile out(cleanFile);
+    if (!out.Open()) {
         m_in.Close();
         FailOpeningCleanFile(fastaFile);
     }
 
     std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
-    CleanStream();
+    const Outcome outcome = CleanStream(out);
     const char* readProblem = m_in.Problem();
     m_in.Close();
-    m_out.close();
     if (readProblem != nullptr) {
-        std::remove(temporary.c_str());
+        out.Abandon();
         Fail(readProblem, fastaFile);
     }
-    if (m_out.fail() || !ReachesDisk(temporary) ||
-        std::rename(temporary.c_str(), cleanFile.c_str()) != 0) {
-        std::remove(temporary.c_str());
+    if (outcome == Outcome::tooLong) {
+        out.Abandon();
+        std::cout << std::endl;
+        std::cerr << "CFastaCleaner: Clean text too long; texts must be smaller than "
+                  << m_longestText + 1 << " bytes" << std::endl
+                  << "Filename: " << fastaFile << std::endl;
+        throw "Clean text too long";
+    }
+    if (outcome == Outcome::writeFailed || !out.Commit()) {
         Fail("Error writing clean file", cleanFile + "...");
     }
     std::cout << "Done." << std::endl;
 }
 
-void CFastaCleaner::CleanStream() {
+CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
     std::array<char, 1 << 16> block;
     std::string clean;
     clean.reserve(block.size());
+    std::uint64_t written = 0;
     bool inHeader = false;  // discarding the rest of a ">" line, up to and including its line end
     for (;;) {
         const std::size_t got = m_in.Read(block.data(), block.size());
@@ -141,7 +128,11 @@ void CFastaCleaner::CleanStream() {
             }
             // White space and every other byte are dropped.
         }
-        m_out.write(clean.data(), static_cast<std::streamsize>(clean.size()));
+        // The final "#" still follows whatever comes next.
+        written += clean.size();
+        if (written + 1 > m_longestText) return Outcome::tooLong;
+        if (!out.Write(clean)) return Outcome::writeFailed;
     }
-    m_out.put('#');
+    if (written + 1 > m_longestText) return Outcome::tooLong;
+    return out.Write("#", 1) ? Outcome::written : Outcome::writeFailed;
 }

@@ -3,19 +3,19 @@
 // reference that the fast matching is checked against.
 #include "engine/pw_distance_calculator.hpp"
 
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
 
+#include "derived_files/derived_file_names.hpp"
 #include "engine/fasta_cleaner.hpp"
+#include "engine/opened_file.hpp"
 #include "engine/strand_transform.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
+#include "suffix_array/suffix_array_file.hpp"
 
 namespace {
 
@@ -26,64 +26,37 @@ constexpr unsigned char kSeparator = '#';
     throw payload;
 }
 
-// Size in bytes of the file open in stream, which is left at its start.
-std::uint64_t StreamSize(std::ifstream& stream) {
-    stream.seekg(0, std::ios::end);
-    const std::streamoff size = stream.tellg();
-    stream.seekg(0, std::ios::beg);
-    return size < 0 ? 0 : static_cast<std::uint64_t>(size);
-}
-
-// Reads a clean file whole into a new array; length receives its size.
-std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length) {
-    // A name holding a NUL byte would be cut short at it and open another file.
-    std::ifstream in;
-    if (name.find('\0') == std::string::npos) in.open(name, std::ios::in | std::ios::binary);
-    if (!in.is_open()) Fail("Problem opening clean file " + name, " problem opening clean file");
-    const std::uint64_t size = StreamSize(in);
-    if (!in || size > longest_text) {
-        Fail("Clean file " + name + " is too large (" + std::to_string(size) +
+// Reads a clean file whole into a new array, from one open file; length receives its size and
+// stamp, when given, the state of the file the bytes came from.
+std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length,
+                                               velmor::FileStamp* stamp = nullptr) {
+    COpenedFile file(name);
+    if (!file.IsRegularFile())
+        Fail("Problem opening clean file " + name, " problem opening clean file");
+    if (file.Size() > longest_text) {
+        Fail("Clean file " + name + " is too large (" + std::to_string(file.Size()) +
                  " bytes); texts must be smaller than 2147483647 bytes.",
              " clean file too large");
     }
-    std::unique_ptr<unsigned char[]> text(new unsigned char[size]);
-    in.read(reinterpret_cast<char*>(text.get()), static_cast<std::streamsize>(size));
-    if (static_cast<std::uint64_t>(in.gcount()) != size) {
+    std::unique_ptr<unsigned char[]> text(new unsigned char[file.Size()]);
+    if (!file.ReadAll(text.get())) {
         Fail("Problem reading clean file " + name, " problem reading clean file");
     }
-    length = static_cast<std::uint32_t>(size);
+    length = static_cast<std::uint32_t>(file.Size());
+    if (stamp != nullptr) *stamp = file.Stamp();
     return text;
 }
 
-// Size of the named file, or -1 when it cannot be opened.
-std::int64_t FileSize(const std::string& name) {
-    std::ifstream in(name, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return -1;
-    return static_cast<std::int64_t>(StreamSize(in));
-}
-
-// Reads the m little-endian 32-bit entries of a suffix array file of exactly 4 x m bytes.
-std::unique_ptr<std::int32_t[]> ReadSuffixArray(const std::string& name, std::uint32_t m) {
-    const std::uint64_t bytes = 4u * static_cast<std::uint64_t>(m);
-    std::ifstream in(name, std::ios::in | std::ios::binary);
-    if (!in.is_open() || StreamSize(in) != bytes) {
-        Fail("Problem reading suffix array file " + name, " problem reading suffix array file");
-    }
-    std::unique_ptr<std::int32_t[]> entries(new std::int32_t[m]);
-    in.read(reinterpret_cast<char*>(entries.get()), static_cast<std::streamsize>(bytes));
-    if (static_cast<std::uint64_t>(in.gcount()) != bytes) {
-        Fail("Problem reading suffix array file " + name, " problem reading suffix array file");
-    }
-    const std::uint32_t probe = 1;
-    if (*reinterpret_cast<const unsigned char*>(&probe) != 1) {
-        for (std::uint32_t k = 0; k < m; ++k) {
-            const auto* b = reinterpret_cast<const unsigned char*>(&entries[k]);
-            entries[k] =
-                static_cast<std::int32_t>(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 |
-                                          std::uint32_t(b[2]) << 16 | std::uint32_t(b[3]) << 24);
-        }
-    }
-    return entries;
+// Reads the suffix array file of a text of m bytes into sa, from one open file; false when it
+// is not a regular file of exactly 4 x m bytes, cannot be read whole or changed while it was
+// read. stamp receives the state of the file the entries came from.
+bool ReadSuffixArrayFile(const std::string& name, std::uint32_t m, std::int32_t* sa,
+                         velmor::FileStamp& stamp) {
+    COpenedFile file(name);
+    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m) return false;
+    stamp = file.Stamp();
+    return read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
+           file.Stamp().SameContentAs(stamp);
 }
 
 // Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
@@ -108,15 +81,6 @@ bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int3
 
 }  // namespace
 
-CPWDistanceCalculator::FileStamp CPWDistanceCalculator::StampOf(const std::string& name) {
-    struct stat status {};
-    if (stat(name.c_str(), &status) != 0) return {};
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::int64_t>(status.st_size),
-            static_cast<std::int64_t>(status.st_ctim.tv_sec),
-            static_cast<std::int64_t>(status.st_ctim.tv_nsec)};
-}
-
 CPWDistanceCalculator::CPWDistanceCalculator(gengetopt_args_info& options) : m_options(options) {}
 
 CPWDistanceCalculator::~CPWDistanceCalculator() { Reset(); }
@@ -134,11 +98,11 @@ void CPWDistanceCalculator::Reset() {
 
 void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
-    const std::string cleanA = seqA + ".cln";
-    const std::string cleanB = seqB + ".cln";
+    const std::string cleanA = velmor::CleanFileName(seqA);
+    const std::string cleanB = velmor::CleanFileName(seqB);
     const CompareForm form = CompareFormOf(m_options);
     const std::string arrayBase = SearchedArrayBase(cleanB, form);
-    const std::string arrayB = arrayBase + ".array";
+    const std::string arrayB = velmor::SuffixArrayFileName(arrayBase);
     CFastaCleaner cleaner;
 
     std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
@@ -154,8 +118,9 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
 
     std::uint32_t lenA = 0;
     std::uint32_t lenB = 0;
+    velmor::FileStamp stampB;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
-    std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB);
+    std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB, &stampB);
     std::uint64_t measuredB = lenB;
     if (form.dnaOnly) {
         if (MakeDnaOnly(textA.get(), lenA) == 0) BailOutWithoutDnaLetters(seqA);
@@ -174,26 +139,18 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     // and one of the right size may not hold B's suffix array either; such files are rebuilt
     // rather than read past their end or trusted. Each file is checked once per run: one built
     // here was checked before it was written, and one that is still the file checked at an
-    // earlier pair needs no second look.
-    auto build = [&]() {
-        if (make_sa(lenB, textB.get(), arrayBase.c_str()) != 0) {
-            Fail("Encountring problem creating Suffix array for " + cleanB,
-                 " problem creating new suffix array file");
-        }
-        m_checkedArrays[arrayB] = StampOf(arrayB);
-    };
-    if (FileSize(arrayB) != 4 * static_cast<std::int64_t>(lenB)) build();
-    std::unique_ptr<std::int32_t[]> suffixArray = ReadSuffixArray(arrayB, lenB);
-    const auto checked = m_checkedArrays.find(arrayB);
-    if (checked == m_checkedArrays.end() || !(checked->second == StampOf(arrayB))) {
-        if (IsSuffixArrayOf(textB.get(), lenB, suffixArray.get())) {
-            m_checkedArrays[arrayB] = StampOf(arrayB);
-        } else {
-            suffixArray.reset();
-            build();
-            suffixArray = ReadSuffixArray(arrayB, lenB);
+    // earlier pair, beside the very clean file it was checked against, needs no second look.
+    std::unique_ptr<std::int32_t[]> suffixArray(new std::int32_t[lenB]);
+    VerifiedArray found{stampB, {}};
+    bool usable = ReadSuffixArrayFile(arrayB, lenB, suffixArray.get(), found.array);
+    if (usable) {
+        const auto checked = m_checkedArrays.find(arrayB);
+        if (checked == m_checkedArrays.end() || !(checked->second == found)) {
+            usable = IsSuffixArrayOf(textB.get(), lenB, suffixArray.get());
         }
     }
+    if (!usable) found.array = make_sa(lenB, textB.get(), arrayBase.c_str(), suffixArray.get());
+    m_checkedArrays[arrayB] = found;
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "atomic_file/file_stamp.hpp"
 #include "cmdline/cmdline.h"
 #include "engine/compare_form.hpp"
 #include "engine/match_index.hpp"
@@ -60,21 +61,15 @@ class CPWDistanceCalculator {
     // start at one of its letters.
     void CountMeasured();
 
-    // Which file a name stands for and in what state: device, inode, size and change time.
-    struct FileStamp {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::int64_t size = 0;
-        std::int64_t changedSeconds = 0;
-        std::int64_t changedNanoseconds = 0;
-        bool operator==(const FileStamp& other) const {
-            return device == other.device && inode == other.inode && size == other.size &&
-                   changedSeconds == other.changedSeconds &&
-                   changedNanoseconds == other.changedNanoseconds;
+    // A suffix array file found to hold the suffix array of its clean text, and the state both
+    // files were in then: a change to either calls for another check.
+    struct VerifiedArray {
+        velmor::FileStamp text;
+        velmor::FileStamp array;
+        bool operator==(const VerifiedArray& other) const {
+            return text == other.text && array == other.array;
         }
     };
-    // The stamp of the named file as it is now; all zero when it cannot be found.
-    static FileStamp StampOf(const std::string& name);
 
     std::unique_ptr<unsigned char[]> m_seqA;        // text A, m_lenA bytes, no terminator
     std::unique_ptr<unsigned char[]> m_seqB;        // text B as searched, m_lenB bytes
@@ -91,9 +86,9 @@ class CPWDistanceCalculator {
     std::uint32_t m_lo = 0;         // search interval in the SA, inclusive;
     std::uint32_t m_hi = 0;         // empty when m_hi < m_lo or m_hi == -1
     std::unique_ptr<CMatchIndex> m_index;  // fast index of text B; absent until first needed
-    // Suffix array files found to hold the suffix array of their clean text in this run, with
-    // the state they were in then; kept across pairs, unlike everything above.
-    std::map<std::string, FileStamp> m_checkedArrays;
+    // Suffix array files found to hold the suffix array of their clean text in this run, by
+    // name; kept across pairs, unlike everything above.
+    std::map<std::string, VerifiedArray> m_checkedArrays;
 };
 
 #endif

@@ -1,17 +1,11 @@
 // Builds the suffix array of a text and stores it as a suffix array file or hands it back.
 //
-// The file is written under a temporary name in its own directory and renamed into place only
-// after every write and the close succeeded, so a reader never finds a short or half-written
-// file (a full disk, a killed run), and two processes building the same file at once each
-// rename a complete copy. Entries are encoded little-endian by hand, in large blocks, so the
-// bytes are the same on every platform.
+// The file goes through the writer of every derived file (a temporary renamed into place once
+// complete), so a reader never finds a short or half-written file (a full disk, a killed run),
+// and two processes building the same file at once each rename a complete copy.
 #include "suffix_array/make_sa.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "derived_files/derived_file_names.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 #include "suffix_array/progress_line.hpp"
+#include "suffix_array/suffix_array_file.hpp"
 
 namespace {
-
-// Entries encoded per write call.
-constexpr std::size_t block_entries = 1 << 16;
 
 [[noreturn]] void fail(const std::string& message) {
     std::cout << message << std::endl;
@@ -44,10 +37,10 @@ void refuse_if_too_long(std::uint32_t n) {
 
 // Sorts the suffixes of text into sa; returns the message of a failed construction, or an empty
 // text. The caller reports it once any progress line of the sort is gone from the terminal.
-std::string sort_suffixes(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa,
-                          velmor::ProgressLine* progress = nullptr) {
+std::string sort_suffixes(const std::vector<unsigned char>& text, std::int32_t* sa_begin,
+                          std::int32_t* sa_end, velmor::ProgressLine* progress = nullptr) {
     try {
-        construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), progress);
+        construct_suffix_array(text.begin(), text.end(), sa_begin, sa_end, progress);
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -57,84 +50,25 @@ std::string sort_suffixes(const std::vector<unsigned char>& text, std::vector<st
 // Sorts like sort_suffixes; a failure prints its message on a line of its own and ends the
 // process.
 void build(const std::vector<unsigned char>& text, std::vector<std::int32_t>& sa) {
-    const std::string failure = sort_suffixes(text, sa);
+    const std::string failure = sort_suffixes(text, sa.data(), sa.data() + sa.size());
     if (!failure.empty()) fail("\n" + failure);
 }
 
-// file_name followed by suffix, within the longest name its folder allows: a file whose own
-// name is close to that limit lends only the start of it to its temporary file.
-std::string temporary_name(const std::string& file_name, const std::string& suffix) {
-    const std::size_t slash = file_name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : file_name.substr(0, slash + 1);
-    std::string name = file_name.substr(folder.size());
-    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    if (longest <= 0) longest = 255;
-    const auto room = static_cast<std::size_t>(longest);
-    if (name.size() + suffix.size() > room && room > suffix.size())
-        name.resize(room - suffix.size());
-    return folder + name + suffix;
-}
-
-// Creates a new file beside file_name for writing and names it in temp_name; -1 on failure. The
-// name is unique to this process and call, so concurrent builds never share a temporary file,
-// and the file gets the permissions fopen would give it (0666 less the umask).
-int create_temporary(const std::string& file_name, std::string& temp_name) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp_name = temporary_name(
-            file_name, "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp");
-        const int fd = open(temp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+// Stores sa as file_name; a file that cannot be created or written ends the process with its
+// message, the file it would have replaced left as it was.
+velmor::FileStamp write_file(const std::int32_t* sa, std::uint32_t n,
+                             const std::string& file_name) {
+    const suffix_array_file_result result = write_suffix_array_file(sa, n, file_name);
+    switch (result.outcome) {
+        case suffix_array_file_outcome::written:
+            break;
+        case suffix_array_file_outcome::cannot_open:
+            fail("ERROR: Unable to open text file " + file_name);
+        case suffix_array_file_outcome::cannot_write:
+            fail("ERROR: Unable to write suffix array file " + file_name + ": " +
+                 std::strerror(result.error));
     }
-    return -1;
-}
-
-// Writes sa to the stream as 4-byte little-endian records; false on the first failed write.
-bool write_records(const std::vector<std::int32_t>& sa, std::FILE* file) {
-    std::vector<unsigned char> block(4 * std::min(sa.size(), block_entries));
-    for (std::size_t first = 0; first < sa.size(); first += block_entries) {
-        const std::size_t count = std::min(block_entries, sa.size() - first);
-        unsigned char* out = block.data();
-        for (std::size_t i = first; i < first + count; ++i) {
-            const auto value = static_cast<std::uint32_t>(sa[i]);
-            *out++ = static_cast<unsigned char>(value);
-            *out++ = static_cast<unsigned char>(value >> 8);
-            *out++ = static_cast<unsigned char>(value >> 16);
-            *out++ = static_cast<unsigned char>(value >> 24);
-        }
-        if (std::fwrite(block.data(), 4, count, file) != count) return false;
-    }
-    return true;
-}
-
-// Stores sa as file_name, replacing any file of that name only once the new one is complete.
-void write_file(const std::vector<std::int32_t>& sa, const std::string& file_name) {
-    std::string temp_name;
-    const int fd = create_temporary(file_name, temp_name);
-    if (fd < 0) fail("ERROR: Unable to open text file " + file_name);
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        close(fd);
-        unlink(temp_name.c_str());
-        fail("ERROR: Unable to open text file " + file_name);
-    }
-
-    bool ok = write_records(sa, file);
-    ok = ok && std::fflush(file) == 0;
-    ok = ok && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp_name.c_str(), file_name.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp_name.c_str());
-        fail("ERROR: Unable to write suffix array file " + file_name + ": " + std::strerror(error));
-    }
+    return result.written;
 }
 
 }  // namespace
@@ -142,22 +76,31 @@ void write_file(const std::vector<std::int32_t>& sa, const std::string& file_nam
 int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
     if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
     refuse_if_too_long(n);
-    // The text is copied so that the caller's buffer is never touched. Both vectors exist before
-    // any progress text, so a failure to allocate them propagates without output.
     std::vector<std::int32_t> sa(n, 0);
+    make_sa(n, text, name, sa.data());
+    return 0;
+}
+
+velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char* name,
+                          std::int32_t* sa) {
+    if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
+    refuse_if_too_long(n);
+    std::fill(sa, sa + n, 0);
+    // The text is copied so that the caller's buffer is never touched. The copy exists before
+    // any progress text, so a failure to allocate it propagates without output.
     std::string failure;
     {
         const std::vector<unsigned char> copy(text, text + n);
         std::cout << "Constructing suffix array..." << std::flush;
         velmor::ProgressLine progress("Sorting suffixes", n);
-        failure = sort_suffixes(copy, sa, progress.Shown() ? &progress : nullptr);
+        failure = sort_suffixes(copy, sa, sa + n, progress.Shown() ? &progress : nullptr);
     }
     if (!failure.empty()) fail("\n" + failure);
-    const std::string file_name = std::string(name) + ".array";
+    const std::string file_name = velmor::SuffixArrayFileName(name);
     std::cout << "Writing to file..." << std::flush;
-    write_file(sa, file_name);
+    const velmor::FileStamp written = write_file(sa, n, file_name);
     std::cout << "Done." << std::endl;
-    return 0;
+    return written;
 }
 
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,77 @@ TEST(FastaCleaner, FastaFileThatCannotBeRead) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "CFastaCleaner: Error reading fasta file\nFilename: " + dir.file("d.fa") + "\n");
     EXPECT_TRUE(dir.files().empty());
+}
+
+// Inputs that never end or block the open: refused before anything is read, as a FASTA file that
+// cannot be opened is.
+TEST(FastaCleaner, NamesThatAreNotRegularFilesAreRefused) {
+    TempDir dir;
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.fa"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.fa").c_str(), 0600), 0);
+    for (const std::string& name :
+         {std::string("/dev/zero"), dir.file("zero.fa"), dir.file("pipe.fa")}) {
+        SCOPED_TRACE(name);
+        CFastaCleaner cleaner;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(cleaner(name), const char*);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "CFastaCleaner: Error opening fasta fileFilename: " + name + "\n");
+    }
+    EXPECT_TRUE(dir.files().empty());
+}
+
+TEST(FastaCleaner, CleanTextThatWouldReachTheLimit) {
+    TempDir dir;
+    dir.write("s.fa", ">s\nACGTACGT\n");  // clean text #ACGTACGT#, 10 bytes
+    for (std::uint64_t longest : {9u, 10u}) {
+        SCOPED_TRACE(longest);
+        CFastaCleaner cleaner(longest);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        std::string raised;
+        try {
+            cleaner(dir.file("s.fa"));
+        } catch (const char* payload) {
+            raised = payload;
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (longest == 9) {
+            EXPECT_EQ(raised, "Clean text too long");
+            EXPECT_EQ(out, "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...\n");
+            EXPECT_EQ(err,
+                      "CFastaCleaner: Clean text too long; texts must be smaller than 10 bytes\n"
+                      "Filename: " +
+                          dir.file("s.fa") + "\n");
+            EXPECT_EQ(dir.files(), std::vector<std::string>{"s.fa"});
+        } else {
+            EXPECT_EQ(raised, "");
+            EXPECT_EQ(dir.read("s.fa.cln"), "#ACGTACGT#");
+        }
+    }
+}
+
+// The temporary's name was once the clean file's name and the process id, opened through any
+// symlink found there: a link planted at that name made the cleaner overwrite its target.
+TEST(FastaCleaner, LinkPlantedAtAGuessableTemporaryNameIsNotFollowed) {
+    TempDir dir;
+    dir.write("victim", "precious");
+    dir.write("s.fa", ">s\nACGT\n");
+    const std::string pid = std::to_string(getpid());
+    const std::vector<std::string> planted = {"s.fa.cln.tmp" + pid, "s.fa.cln." + pid + ".0.tmp",
+                                              "s.fa.cln.tmp"};
+    for (const std::string& name : planted)
+        std::filesystem::create_symlink(dir.file("victim"), dir.file(name));
+    Clean(dir, "s.fa");
+    EXPECT_EQ(dir.read("s.fa.cln"), "#ACGT#");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("s.fa.cln")));
+    EXPECT_EQ(dir.read("victim"), "precious");
+    for (const std::string& name : planted)
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
+    EXPECT_EQ(dir.files().size(), 3 + planted.size());  // the links still lead to the victim
 }
 
 // Cleans path in a child process that runs as user nobody when the test runs as root, whom

@@ -160,6 +160,35 @@ TEST(PWDistanceCalculator, LoadConsoleText) {
     }
 }
 
+// A clean file replaced between two pairs by one of the same size (by rename, as any writer
+// does) is read again and its suffix array checked against the new text; the array verified
+// for the old text is never trusted for the new one.
+TEST(PWDistanceCalculator, CleanFileReplacedMidRunIsCheckedAgain) {
+    const std::string a = "#ACGTTGCAAC#";
+    const std::string oldB = "#ACGTACGTAC#";
+    const std::string newB = "#TTGGCCAAGT#";
+    TempDir dir;
+    WritePrepared(dir, "a", a);
+    WritePrepared(dir, "b", oldB);
+    gengetopt_args_info options = Override(false);
+    CPWDistanceCalculator calculator(options);
+    testing::internal::CaptureStdout();
+    calculator.Load(dir.file("a"), dir.file("b"));
+    calculator.ComputeMatches();
+    EXPECT_DOUBLE_EQ(calculator.GetACSLength(), engine_test::ReferenceAcs(a, oldB, false));
+
+    dir.write("replacement", newB);
+    std::filesystem::rename(dir.file("replacement"), dir.file("b.cln"));
+    calculator.Load(dir.file("a"), dir.file("b"));
+    calculator.ComputeMatches();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_DOUBLE_EQ(calculator.GetACSLength(), engine_test::ReferenceAcs(a, newB, false));
+    EXPECT_DOUBLE_EQ(calculator.GetDistance(), engine_test::ReferenceDistance(a, newB, false));
+    EXPECT_EQ(dir.read("b.cln.array"), engine_test::SuffixArrayFile(newB));
+    EXPECT_NE(out.find("Constructing suffix array...Writing to file...Done.\n"), std::string::npos)
+        << out;
+}
+
 TEST(PWDistanceCalculator, RefusesMissingAndOversizedCleanFiles) {
     TempDir dir;
     WritePrepared(dir, "b", "#ACG#");

@@ -1,6 +1,7 @@
 // Fuzz target for the argument file's token rule: ReadSequenceNames on arbitrary bytes must give
-// exactly what a plain tokenizer gives. The first byte says how many of the following bytes form
-// the --path prefix, so that prefixes with odd bytes are tried too; the rest is the file.
+// exactly what a plain tokenizer gives, and refuse a token longer than any name. The first byte
+// says how many of the following bytes form the --path prefix, so that prefixes with odd bytes are
+// tried too; the rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +18,11 @@ bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::vector<std::string> ReferenceNames(const std::string& text, const std::string& prefix) {
+// The names of text, and whether every token is short enough to be a name.
+std::vector<std::string> ReferenceNames(const std::string& text, const std::string& prefix,
+                                        bool& complete) {
     std::vector<std::string> names;
+    complete = true;
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsWhiteSpace(text[i])) {
@@ -27,6 +31,10 @@ std::vector<std::string> ReferenceNames(const std::string& text, const std::stri
         }
         std::size_t end = i;
         while (end < text.size() && !IsWhiteSpace(text[end])) ++end;
+        if (end - i > kLongestName) {
+            complete = false;
+            return names;
+        }
         if (text[i] != '#') names.push_back(prefix + text.substr(i, end - i));
         i = end;
     }
@@ -43,7 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = input.substr(prefix_size);
 
     std::istringstream in(text);
-    if (ReadSequenceNames(in, prefix) != ReferenceNames(text, prefix)) {
+    std::vector<std::string> names;
+    bool complete = true;
+    const std::vector<std::string> expected = ReferenceNames(text, prefix, complete);
+    if (ReadSequenceNames(in, prefix, names) != complete || (complete && names != expected)) {
         std::fprintf(stderr, "fuzz_arg_file: names differ from the reference tokenizer\n");
         std::abort();
     }

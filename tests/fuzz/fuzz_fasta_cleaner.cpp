@@ -1,6 +1,7 @@
 // Fuzz target for the FASTA cleaner: arbitrary bytes as a FASTA file must give the clean file of a
 // plain model of the rules, with the progress line and nothing else behind, and a second call must
-// reuse the clean file untouched and silently. Files live in a scratch directory of this process,
+// reuse the clean file untouched and silently, and a limit one byte short of the clean text must
+// refuse it and leave nothing behind. Files live in a scratch directory of this process,
 // removed at exit.
 #include <unistd.h>
 
@@ -119,7 +120,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ReadFile(g_clean) != clean) Fail("existing clean file was rewritten");
     if (!g_out.str().empty()) Fail("progress text for an existing clean file");
 
+    // One byte short of room for the clean text: refused, with no clean file and no temporary.
     fs::remove(g_clean);
+    { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << std::string(reinterpret_cast<const char*>(data), size); }
+    CFastaCleaner tooShort(clean.size() - 1);
+    std::cerr.setstate(std::ios::failbit);  // its message is expected
+    bool refused = false;
+    try {
+        tooShort(g_fasta);
+    } catch (const char*) {
+        refused = true;
+    }
+    std::cerr.clear();
+    if (!refused) Fail("clean text over the limit accepted");
+    std::size_t left = 0;
+    for (const auto& entry : fs::directory_iterator(g_dir)) left += entry.path() != g_fasta;
+    if (left != 0) Fail("files left by a refused clean text");
+
     fs::remove(g_fasta);
     return 0;
 }

@@ -1,0 +1,67 @@
+// The one writer of derived files and matrix files: the bytes go to a new temporary file in the
+// final file's folder and reach the final name by a rename, only once every byte is written and
+// on the disk. A reader, a concurrent run or a run after a kill therefore sees either the old
+// file whole or the new file whole.
+//
+// The temporary is created with O_EXCL and O_NOFOLLOW under a random name, so nothing planted in
+// a folder that others may write (a symlink at a guessed name) is ever opened or followed. The
+// final name is never written through either: a symlink there is replaced by the rename, and one
+// that leads nowhere counts as a name that cannot be opened.
+#ifndef VELMOR_ATOMIC_FILE_ATOMIC_FILE_HPP
+#define VELMOR_ATOMIC_FILE_ATOMIC_FILE_HPP
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "atomic_file/file_stamp.hpp"
+
+namespace velmor {
+
+class AtomicFile {
+  public:
+    explicit AtomicFile(std::string finalName);
+    // Removes the temporary unless it was committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary, mode 0666 less the umask, or exactly mode when one is given. False,
+    // with Error() set, when the final name cannot take a file: its folder is missing or not
+    // writable, the name is too long, a folder or a dangling symlink stands there.
+    bool Open();
+    bool Open(mode_t mode);
+    // Appends size bytes. False from the first failed write on (a full disk): the caller stops
+    // at once, and later calls write nothing.
+    bool Write(const void* data, std::size_t size);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Flushes, syncs and renames the temporary into place. False, with Error() set and the
+    // temporary removed, when any of it or an earlier write failed; the final name is then
+    // as it was.
+    bool Commit();
+    // Removes the temporary; the final name stays as it was.
+    void Abandon();
+
+    int Error() const { return m_error; }
+    const std::string& FinalName() const { return m_finalName; }
+    // The file now under the final name, as this writer left it (valid after a Commit).
+    const FileStamp& Committed() const { return m_committed; }
+
+  private:
+    bool Flush();
+    void Close();
+
+    std::string m_finalName;
+    std::string m_temporary;
+    int m_fd = -1;
+    int m_slot = -1;  // in the registry of temporaries removed on signals
+    int m_error = 0;
+    std::vector<char> m_buffer;
+    FileStamp m_committed;
+};
+
+}  // namespace velmor
+
+#endif

@@ -1,0 +1,89 @@
+#include "driver/output_clash.hpp"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "derived_files/derived_file_names.hpp"
+#include "driver/matrix_generator.hpp"
+
+namespace {
+
+// What a name stands for: an existing file by its identity, anything else by its name.
+struct FileIdentity {
+    bool exists = false;
+    bool regular = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string name;  // absolute and lexically normal
+};
+
+FileIdentity IdentityOf(const std::string& name) {
+    FileIdentity identity;
+    struct stat status {};
+    if (name.find('\0') == std::string::npos && stat(name.c_str(), &status) == 0) {
+        identity.exists = true;
+        identity.regular = S_ISREG(status.st_mode);
+        identity.device = static_cast<std::uint64_t>(status.st_dev);
+        identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    }
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
+    identity.name =
+        (absolute.empty() ? std::filesystem::path(name) : absolute).lexically_normal().string();
+    return identity;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+    if (a.exists && b.exists) {
+        return a.regular && b.regular && a.device == b.device && a.inode == b.inode;
+    }
+    return !a.exists && !b.exists && a.name == b.name;
+}
+
+}  // namespace
+
+std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
+                                         const std::vector<RunFile>& outputs) {
+    std::vector<FileIdentity> inputIdentities;
+    inputIdentities.reserve(inputs.size());
+    for (const RunFile& input : inputs) inputIdentities.push_back(IdentityOf(input.name));
+    std::vector<FileIdentity> outputIdentities;
+    for (std::size_t o = 0; o < outputs.size(); ++o) {
+        const FileIdentity identity = IdentityOf(outputs[o].name);
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            if (SameFile(identity, inputIdentities[i])) return FileClash{outputs[o], inputs[i]};
+        }
+        for (std::size_t earlier = 0; earlier < o; ++earlier) {
+            if (SameFile(identity, outputIdentities[earlier]))
+                return FileClash{outputs[o], outputs[earlier]};
+        }
+        outputIdentities.push_back(identity);
+    }
+    return std::nullopt;
+}
+
+void CMatrixGenerator::RefuseClashingOutputs(gengetopt_args_info& options,
+                                             const std::string& argFile) {
+    std::vector<RunFile> inputs = {{"argument file", argFile}};
+    for (const std::string& fasta : m_sequenceFiles) {
+        const std::string clean = velmor::CleanFileName(fasta);
+        inputs.push_back({"FASTA file", fasta});
+        inputs.push_back({"clean file", clean});
+        inputs.push_back({"suffix array file", velmor::SuffixArrayFileName(clean)});
+    }
+    std::vector<RunFile> outputs = {{"distance matrix, --output", options.output_arg}};
+    if (options.ACS_output_given != 0) {
+        outputs.push_back({"ACS length matrix, --ACS-output", options.ACS_output_arg});
+    }
+    const std::optional<FileClash> clash = FindOutputClash(inputs, outputs);
+    if (!clash) return;
+    std::cout << "CMatrixGenerator: Output file " << clash->output.name << " ("
+              << clash->output.role << ") would overwrite " << clash->other.name << " ("
+              << clash->other.role << "). Bailing out..." << std::endl;
+    cmdline_parser_free(&options);
+    std::exit(1);
+}

@@ -1,0 +1,76 @@
+// A run ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE while it writes a file removes its temporary
+// and ends by that same signal, as the shell shows it (status 128 + the signal's number).
+//
+// The moment is made certain rather than timed: the run is stopped (SIGSTOP) as soon as a
+// temporary shows in its folder, and signalled only if the temporary is still there while it
+// stands still; otherwise it goes on and the next temporary is awaited.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "faults_support.hpp"
+#include "run_velmor.hpp"
+
+namespace {
+
+using faults_test::Names;
+using velmor_test::TempDir;
+
+constexpr std::size_t kBases = 2000000;  // cleaning and writing take long enough to be caught
+constexpr int kRunsAtMost = 20;          // runs started before giving up on catching a temporary
+
+bool HasTemporary(const TempDir& dir) {
+    for (const std::string& name : Names(dir)) {
+        if (name.find(".tmp") != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(FaultsSignal, RunEndedByASignalLeavesNoTemporary) {
+    TempDir dir;
+    dir.write("a.fa", faults_test::RandomDnaFasta("a", kBases, 71));
+    dir.write("b.fa", faults_test::RandomDnaFasta("b", kBases, 72));
+    dir.write("list", "a.fa b.fa\n");
+    const std::set<std::string> inputs = {"a.fa", "b.fa", "list"};
+
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        // The run must not inherit the signal as ignored (a test started in the background).
+        ::signal(signal, SIG_DFL);
+        bool caught = false;
+        for (int attempt = 0; attempt < kRunsAtMost && !caught; ++attempt) {
+            for (const std::string& name : Names(dir)) {
+                if (inputs.count(name) == 0) dir.remove(name);
+            }
+            auto run = velmor_test::start_velmor(dir, {"-a", "list"});
+            while (!caught && run.running()) {
+                if (!HasTemporary(dir)) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+                    continue;
+                }
+                run.kill(SIGSTOP);
+                caught = HasTemporary(dir);
+                if (caught) run.kill(signal);
+                run.kill(SIGCONT);
+            }
+            const auto result = run.wait();
+            if (!caught) continue;
+            EXPECT_TRUE(result.signaled);
+            EXPECT_EQ(result.status, 128 + signal);
+            EXPECT_FALSE(HasTemporary(dir)) << "temporary left";
+            for (const std::string& name : Names(dir)) {
+                EXPECT_TRUE(inputs.count(name) == 1 || name == "a.fa.cln" || name == "b.fa.cln" ||
+                            name == "b.fa.cln.array" || name == "a.fa.cln.array")
+                    << name;
+            }
+        }
+        EXPECT_TRUE(caught) << "no run was caught writing a file in " << kRunsAtMost << " runs";
+        ::signal(signal, SIG_DFL);
+    }
+}
+
+}  // namespace
