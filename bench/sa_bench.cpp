@@ -1,12 +1,13 @@
 // Suffix array construction benchmark: wall time, throughput and peak memory of Velmor's
-// construct_suffix_array on each file given, read as raw bytes; with libdivsufsort compiled in
-// (VELMOR_BENCH_DIVSUFSORT) the same for divsufsort, whether both arrays are equal, and the ratio
-// of the times.
+// construct_suffix_array on each file given, read as raw bytes, once on one CPU and once on all
+// CPUs of the affinity mask; with libdivsufsort compiled in (VELMOR_BENCH_DIVSUFSORT) the same
+// for divsufsort (one thread), whether the arrays are equal, and the ratios of the times.
 //
 // Each construction runs in a child process of its own so that its peak resident set (from
 // wait4) is its own: the text, the suffix array and whatever the construction allocates. The
 // arrays live in shared memory so that the parent can compare them afterwards.
 // usage: sa_bench FILE [FILE...]
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "threads/thread_cap.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 
@@ -42,6 +44,21 @@ struct Measurement {
     bool ok = false;
     char error[512] = {};
 };
+
+// Confines the calling process to the first CPU of its affinity mask, as taskset -c would.
+void pin_to_one_cpu() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &mask)) continue;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+        return;
+    }
+}
 
 template <typename T>
 T* shared_array(std::size_t count) {
@@ -92,7 +109,7 @@ Measurement in_child(Job job) {
 }
 
 void report(const char* name, const Measurement& m, std::size_t n) {
-    std::printf("  %-11s", name);
+    std::printf("  %-13s", name);
     if (!m.ok) {
         std::printf("FAILED: %s\n", m.error);
         return;
@@ -121,21 +138,36 @@ bool bench_file(const char* file) {
     std::printf("%s: %zu bytes\n", file, n);
 
     std::int32_t* sa = shared_array<std::int32_t>(n);
-    const Measurement velmor = in_child([&](Measurement& m) {
-        const auto start = std::chrono::steady_clock::now();
-        construct_suffix_array(text.begin(), text.end(), sa, sa + n);
-        m.seconds = seconds_since(start);
-        const auto check_start = std::chrono::steady_clock::now();
-        check_suffix_array(text.begin(), text.end(), sa, sa + n);
-        m.check_seconds = seconds_since(check_start);
-        m.ok = true;
-    });
-    report("velmor", velmor, n);
-    bool ok = velmor.ok;
+    std::int32_t* sa_one = shared_array<std::int32_t>(n);
+    // one_cpu: the child runs on the first CPU of the mask only, like taskset -c.
+    auto velmor_run = [&](bool one_cpu, std::int32_t* out) {
+        return in_child([&, one_cpu, out](Measurement& m) {
+            if (one_cpu) pin_to_one_cpu();
+            const auto start = std::chrono::steady_clock::now();
+            construct_suffix_array(text.begin(), text.end(), out, out + n);
+            m.seconds = seconds_since(start);
+            const auto check_start = std::chrono::steady_clock::now();
+            check_suffix_array(text.begin(), text.end(), out, out + n);
+            m.check_seconds = seconds_since(check_start);
+            m.ok = true;
+        });
+    };
+    const unsigned cpus = velmor::AllowedCpuCount();
+    const std::string all_name = "velmor-" + std::to_string(cpus) + "cpu";
+    const Measurement one = velmor_run(true, sa_one);
+    report("velmor-1cpu", one, n);
+    const Measurement velmor = velmor_run(false, sa);
+    report(all_name.c_str(), velmor, n);
+    bool ok = one.ok && velmor.ok;
+    if (ok && std::memcmp(sa, sa_one, n * sizeof(std::int32_t)) != 0) {
+        std::printf("  arrays of 1 and %u CPUs DIFFER\n", cpus);
+        ok = false;
+    }
 
 #ifdef VELMOR_BENCH_DIVSUFSORT
     std::int32_t* yardstick = shared_array<std::int32_t>(n);
     const Measurement dss = in_child([&](Measurement& m) {
+        pin_to_one_cpu();
         const auto start = std::chrono::steady_clock::now();
         const int status = divsufsort(text.data(), yardstick, static_cast<std::int32_t>(n));
         m.seconds = seconds_since(start);
@@ -143,17 +175,20 @@ bool bench_file(const char* file) {
         if (!m.ok) std::snprintf(m.error, sizeof m.error, "divsufsort returned %d", status);
     });
     report("divsufsort", dss, n);
-    if (velmor.ok && dss.ok) {
+    if (ok && dss.ok) {
         const bool equal = std::memcmp(sa, yardstick, n * sizeof(std::int32_t)) == 0;
         std::printf(
-            "  arrays %s; time velmor / divsufsort %.2f, peak RSS velmor / divsufsort %.2f\n",
-            equal ? "equal" : "DIFFER", velmor.seconds / dss.seconds,
+            "  arrays %s; time velmor / divsufsort: 1 CPU %.2f, %u CPUs %.2f; peak RSS velmor / "
+            "divsufsort %.2f\n",
+            equal ? "equal" : "DIFFER", one.seconds / dss.seconds, cpus,
+            velmor.seconds / dss.seconds,
             static_cast<double>(velmor.peak_kib) / static_cast<double>(dss.peak_kib));
         ok = ok && equal;
     }
     munmap(yardstick, std::max<std::size_t>(1, n * sizeof(std::int32_t)));
 #endif
     munmap(sa, std::max<std::size_t>(1, n * sizeof(std::int32_t)));
+    munmap(sa_one, std::max<std::size_t>(1, n * sizeof(std::int32_t)));
     return ok;
 }
 

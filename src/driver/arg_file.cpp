@@ -1,5 +1,6 @@
-// Reading the argument file: white-space-separated names of sequence files, each taken relative
-// to the --path prefix; a token that starts with "#" is skipped (only that token).
+// The list of sequence files: the argument file's white-space-separated names, each taken
+// relative to the --path prefix (a token that starts with "#" is skipped, only that token), then
+// the FASTA names given as words.
 #include "driver/arg_file.hpp"
 
 #include <fstream>
@@ -34,23 +35,37 @@ bool ReadSequenceNames(std::istream& in, const std::string& prefix,
 
 int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
     const std::string prefix = options.path_arg != nullptr ? options.path_arg : "";
-    const std::string name = prefix + (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
-
-    auto fail = [&]() {
-        std::cout << "CMatrixGenerator: Encountring problem opening argument file: " << name << "."
-                  << std::endl;
-        throw " problem openning argument file";
-    };
-    // A device (/dev/zero) never ends and a pipe blocks the open: only a regular file is a list.
-    if (KindOfInput(name) != InputKind::regular) fail();
-    std::ifstream argFile(name);
-    if (!argFile.is_open()) fail();
-    std::vector<std::string> names;
-    const bool complete = ReadSequenceNames(argFile, prefix, names);
-    // A file that opens but cannot be read (a read error) is no argument file either; taking it
-    // for an empty list would report a failed run as a run over no sequences.
-    if (!complete || argFile.bad()) fail();
-    m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
+    if (options.arg_file_given != 0) {
+        const std::string given = options.arg_file_arg != nullptr ? options.arg_file_arg : "";
+        // "-" is standard input, as for the other tools of a pipeline; its entries still take
+        // the --path prefix, being entries of an argument file.
+        const bool standardInput = given == "-";
+        const std::string name = standardInput ? given : prefix + given;
+        auto fail = [&]() {
+            std::cout << "CMatrixGenerator: Encountring problem opening argument file: " << name
+                      << "." << std::endl;
+            throw " problem openning argument file";
+        };
+        std::ifstream argFile;
+        if (!standardInput) {
+            // A device (/dev/zero) never ends and a pipe blocks the open: only a regular file
+            // is a list.
+            if (KindOfInput(name) != InputKind::regular) fail();
+            argFile.open(name);
+            if (!argFile.is_open()) fail();
+        }
+        std::istream& in = standardInput ? std::cin : argFile;
+        std::vector<std::string> names;
+        const bool complete = ReadSequenceNames(in, prefix, names);
+        // A file that opens but cannot be read (a read error) is no argument file either;
+        // taking it for an empty list would report a failed run as a run over no sequences.
+        if (!complete || in.bad()) fail();
+        m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
+    }
+    // FASTA names given as words come after the argument file's, used as typed: the user
+    // wrote the path, so --path is not put in front.
+    for (unsigned int k = 0; k < options.inputs_num; ++k)
+        m_sequenceFiles.emplace_back(options.inputs[k]);
     m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
     return 0;
 }

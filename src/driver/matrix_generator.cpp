@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "console/console.hpp"
 #include "driver/row_labels.hpp"
+#include "index_dir/index_dir.hpp"
+#include "threads/thread_cap.hpp"
 
 namespace {
 
@@ -29,6 +32,17 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
         std::exit(1);
     }
     OptionsGuard release(options);
+    velmor::console::SetQuiet(options.quiet_given != 0);
+    velmor::SetThreadCap(options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg)
+                                                    : 0);
+    if (options.index_dir_given != 0) {
+        const std::string refused = velmor::PrepareIndexFolder(options.index_dir_arg);
+        if (!refused.empty()) {
+            std::cerr << refused << std::endl;
+            std::exit(1);
+        }
+        velmor::SetIndexFolder(options.index_dir_arg);
+    }
 
     ReadArgFile(options);
     RefuseClashingOutputs(options,
@@ -60,14 +74,24 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
 
     SymmetrizeMatrix(m_distanceMatrix);
 
-    std::cout << "Distance matrix:" << std::endl << "================" << std::endl;
+    std::ostream& log = velmor::console::Log();
+    log << "Distance matrix:" << std::endl << "================" << std::endl;
     PrintMatrix(m_distanceMatrix);
-    std::cout << "ACS length matrix:" << std::endl << "==================" << std::endl;
+    log << "ACS length matrix:" << std::endl << "==================" << std::endl;
     PrintMatrix(m_acsMatrix);
 
     WriteMatrix2File(m_distanceMatrix, options.output_arg);
     if (options.ACS_output_given != 0) {
         WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
+    }
+    // Only sampling mode has samples to write; each is symmetrised as the mean matrix is.
+    if (!m_replicates.empty()) {
+        std::vector<const CMatrix<double>*> replicates;
+        for (CMatrix<double>& replicate : m_replicates) {
+            SymmetrizeMatrix(replicate);
+            replicates.push_back(&replicate);
+        }
+        WriteMatrices(replicates, options.replicates_arg);
     }
 
     cmdline_parser_free(&options);

@@ -8,6 +8,7 @@
 #define VELMOR_DRIVER_MATRIX_GENERATOR_HPP
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,22 @@ private:
     void SymmetrizeMatrix(CMatrix<double>& m);
     void PrintMatrix(CMatrix<double>& m);
     int WriteMatrix2File(CMatrix<double>& m, char* fileName);
+    // Writes the matrices one after another, each as a matrix file, to fileName ("-" is
+    // standard output). Failures print their message and throw.
+    void WriteMatrices(const std::vector<const CMatrix<double>*>& matrices, const char* fileName);
+    // Hands the lines of m's matrix file to write, in order, until it returns false; returns
+    // whether every line was taken.
+    bool WriteMatrixLines(const CMatrix<double>& m,
+                          const std::function<bool(const std::string&)>& write);
 
     std::vector<std::string> m_sequenceFiles;  // --path value + argument-file entry, in file order
     std::int32_t m_count = 0;                  // number of sequence files; both matrices' dimension
     CMatrix<double> m_distanceMatrix;          // [i][j]: distance of the ordered pair (i, j)
     CMatrix<double> m_acsMatrix;               // [i][j]: ACS length of the ordered pair (i, j)
     bool m_longLabels = false;                 // rows carry whole labels (--long-labels)
+    // Sampling mode with --replicates: matrix s holds in [i][j] the distance of window s of
+    // sequence i against sequence j.
+    std::vector<CMatrix<double>> m_replicates;
 };
 
 #endif

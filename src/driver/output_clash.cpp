@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
 #include "driver/matrix_generator.hpp"
 
@@ -68,17 +69,27 @@ std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
 
 void CMatrixGenerator::RefuseClashingOutputs(gengetopt_args_info& options,
                                              const std::string& argFile) {
-    std::vector<RunFile> inputs = {{"argument file", argFile}};
+    std::vector<RunFile> inputs;
+    // Standard input and standard output ("-") are no files that could be overwritten.
+    const bool listOnStandardInput =
+        options.arg_file_arg != nullptr && std::string(options.arg_file_arg) == "-";
+    if (options.arg_file_given != 0 && !listOnStandardInput)
+        inputs.push_back({"argument file", argFile});
     for (const std::string& fasta : m_sequenceFiles) {
         const std::string clean = velmor::CleanFileName(fasta);
         inputs.push_back({"FASTA file", fasta});
         inputs.push_back({"clean file", clean});
         inputs.push_back({"suffix array file", velmor::SuffixArrayFileName(clean)});
     }
-    std::vector<RunFile> outputs = {{"distance matrix, --output", options.output_arg}};
-    if (options.ACS_output_given != 0) {
-        outputs.push_back({"ACS length matrix, --ACS-output", options.ACS_output_arg});
-    }
+    std::vector<RunFile> outputs;
+    auto addOutput = [&](const char* role, const char* name) {
+        if (!velmor::console::IsStandardOutput(name)) outputs.push_back({role, name});
+    };
+    addOutput("distance matrix, --output", options.output_arg);
+    if (options.ACS_output_given != 0)
+        addOutput("ACS length matrix, --ACS-output", options.ACS_output_arg);
+    if (options.replicates_given != 0)
+        addOutput("replicate matrices, --replicates", options.replicates_arg);
     const std::optional<FileClash> clash = FindOutputClash(inputs, outputs);
     if (!clash) return;
     std::cout << "CMatrixGenerator: Output file " << clash->output.name << " ("

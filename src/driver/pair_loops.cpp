@@ -1,46 +1,213 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column). One calculator serves all
-// pairs and holds one pair at a time.
+// included, with sequence i as A (row) and sequence j as B (column).
+//
+// The loop is replayed first for its console text and derived files, exactly as the pair
+// loader prints and makes them, keeping each text; then every pair is measured at once by the
+// all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
+// the run after the same messages as a pair-by-pair run, before any measurement.
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 
+#include "all_pairs/all_pairs_engine.hpp"
+#include "all_pairs/match_measures.hpp"
+#include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
+#include "driver/memory_budget.hpp"
+#include "driver/pair_progress.hpp"
+#include "driver/run_texts.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
-#include "suffix_array/random_source.hpp"
+#include "engine/strand_transform.hpp"
+#include "engine/window_start.hpp"
+#include "suffix_array/progress_line.hpp"
+
+namespace {
+
+// Exit status of a run whose memory budget cannot be met.
+constexpr int kMemoryStatus = 2;
+
+// The engine's view of the run: one column per list entry, equal names sharing their text, in
+// the form compared; with --both-strands the reverse strand is searched beside each text.
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const CRunTexts& texts, CompareForm form) {
+    std::vector<all_pairs::Column> columns(files.size());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        columns[k].text = {texts.Text(files[k]), texts.Length(files[k])};
+        columns[k].second = {texts.ReverseStrand(files[k]), texts.Length(files[k])};
+        columns[k].hasSecond = form.bothStrands;
+    }
+    return columns;
+}
+
+// The memory the run may use: --memory, or what the machine allows.
+std::uint64_t RunBudget(const gengetopt_args_info& options) {
+    return options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
+}
+
+// Settings from --memory and --threads; the kept texts count against the budget.
+all_pairs::Settings SettingsOf(const gengetopt_args_info& options, const CRunTexts& texts) {
+    all_pairs::Settings settings;
+    const std::uint64_t budget = RunBudget(options);
+    settings.memoryBudget = budget > texts.HeldBytes() ? budget - texts.HeldBytes() : 0;
+    // 0: the process-wide cap that --threads set, within the affinity mask.
+    settings.threads = 0;
+    return settings;
+}
+
+[[noreturn]] void MemoryTooSmall(const gengetopt_args_info& options, const CRunTexts& texts,
+                                 const all_pairs::MemoryBudgetError& error) {
+    const std::uint64_t budget = RunBudget(options);
+    std::cout << "CMatrixGenerator: Not enough memory: this run needs at least "
+              << error.Needed() + texts.HeldBytes() << " bytes (" << texts.HeldBytes()
+              << " for its texts), but may use " << budget << " bytes (--memory). Bailing out..."
+              << std::endl;
+    std::exit(kMemoryStatus);
+}
+
+// Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j) {
+    return files[i] != files[j];
+}
+
+}  // namespace
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
-    CPWDistanceCalculator calculator(options);
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        for (std::int32_t j = 0; j < m_count; ++j) {
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (!calculator.IsLoaded()) {
-                std::cout << "Same files..." << std::endl;
-            } else {
-                calculator.ComputeMatches();
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
+    {
+        CPairProgress progress(m_sequenceFiles);
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            for (std::int32_t j = 0; j < m_count; ++j) {
+                progress.Enter(i, j);
+                if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
+                    velmor::console::Log() << "Same files..." << std::endl;
             }
-            m_distanceMatrix[i][j] = calculator.GetDistance();
-            m_acsMatrix[i][j] = calculator.GetACSLength();
+        }
+    }
+    if (m_count < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts, form);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    const std::size_t n = columns.size();
+    std::vector<std::uint64_t> totals(n * n, 0);
+    try {
+        const auto output = noOverlap ? all_pairs::Output::kLengths : all_pairs::Output::kTotals;
+        velmor::ProgressLine progress("Matching",
+                                      all_pairs::ProgressTotal(columns, settings, output));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        if (noOverlap) {
+            all_pairs::ForEachMatchLengths(
+                columns, settings,
+                [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                    totals[a * n + b] = all_pairs::WindowPieces(lengths, 0, lengths.size());
+                });
+        } else {
+            totals = all_pairs::OverlapTotals(columns, settings);
+        }
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!Measured(m_sequenceFiles, i, j)) continue;
+            const std::uint64_t letters = texts.Measured(m_sequenceFiles[i]);
+            const std::uint64_t total =
+                noOverlap ? CountedPieces(totals[i * n + j], columns[i].text.size, letters, form)
+                          : totals[i * n + j];
+            const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
+            m_acsMatrix[i][j] = acs;
+            m_distanceMatrix[i][j] =
+                CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[j]));
         }
     }
     return 0;
 }
 
 int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
-    CSamplesDistanceCalculator calculator(options);
-    calculator.CheckOptions();
-    velmor::random_seed(static_cast<unsigned int>(std::time(nullptr)));
-    for (std::int32_t i = 0; i < m_count; ++i) {
-        for (std::int32_t j = 0; j < m_count; ++j) {
-            calculator.ResetSampling();
-            calculator.Load(m_sequenceFiles[i], m_sequenceFiles[j]);
-            if (calculator.IsLoaded()) calculator.PrepareSampling(m_sequenceFiles[i]);
-            if (i != j) {
-                for (std::int32_t s = 0; s < options.samples_arg; ++s) calculator.TakeSample();
+    const auto runSeed =
+        static_cast<std::uint32_t>(options.seed_given != 0 ? options.seed_arg : std::time(nullptr));
+    CSamplesDistanceCalculator(options, runSeed).CheckOptions();
+    const std::int32_t samples = options.samples_arg > 0 ? options.samples_arg : 0;
+    if (options.replicates_given != 0) {
+        m_replicates.resize(static_cast<std::size_t>(samples));
+        for (CMatrix<double>& replicate : m_replicates)
+            replicate.Resize(static_cast<std::uint32_t>(m_count));
+    }
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
+    std::vector<std::uint32_t> windowLength(m_count, 0);
+    {
+        CPairProgress progress(m_sequenceFiles);
+        for (std::int32_t i = 0; i < m_count; ++i) {
+            for (std::int32_t j = 0; j < m_count; ++j) {
+                progress.Enter(i, j);
+                if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
+                    windowLength[i] = CSamplesDistanceCalculator::WindowLength(
+                        options, texts.Length(m_sequenceFiles[i]), m_sequenceFiles[i]);
+                } else if (i != j) {
+                    for (std::int32_t s = 0; s < samples; ++s)
+                        velmor::console::Log() << "Same files..." << std::endl;
+                }
             }
-            m_distanceMatrix[i][j] = calculator.MeanDistance();
-            m_acsMatrix[i][j] = calculator.MeanACSLength();
         }
+    }
+    if (m_count < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts, form);
+    all_pairs::Settings settings = SettingsOf(options, texts);
+    const bool noOverlap = options.no_overlap_given != 0;
+    // With --dna-only, the letters compared in window s of row a, [a * samples + s], counted
+    // once for every column.
+    std::vector<std::uint64_t> windowLetters;
+    if (form.dnaOnly) {
+        for (std::size_t a = 0; a < columns.size(); ++a) {
+            const all_pairs::TextSpan row = columns[a].text;
+            for (std::int32_t s = 0; s < samples; ++s) {
+                const std::uint32_t start =
+                    velmor::WindowStart(runSeed, static_cast<std::uint32_t>(a),
+                                        static_cast<std::uint32_t>(s), row.size - windowLength[a]);
+                windowLetters.push_back(
+                    row.size == 0 ? 0 : CountDnaLetters(row.data + start, windowLength[a]));
+            }
+        }
+    }
+    try {
+        velmor::ProgressLine progress(
+            "Matching", all_pairs::ProgressTotal(columns, settings, all_pairs::Output::kLengths));
+        if (progress.Shown()) settings.progress = &progress.Counter();
+        all_pairs::ForEachMatchLengths(
+            columns, settings,
+            [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                if (!Measured(m_sequenceFiles, a, b)) return;
+                const std::uint32_t length = windowLength[a];
+                const std::uint32_t range = lengths.size() - length;
+                // Prefix sums pay off only for the sums of overlapping mode.
+                const all_pairs::CWindowTotals windows(
+                    noOverlap ? all_pairs::MatchLengths(nullptr, 0, 0) : lengths);
+                double sumDistance = 0.0;
+                double sumAcs = 0.0;
+                for (std::int32_t s = 0; s < samples; ++s) {
+                    const std::uint32_t start =
+                        velmor::WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
+                    const std::uint64_t letters =
+                        form.dnaOnly ? windowLetters[std::size_t{a} * samples + s] : length;
+                    const std::uint64_t total =
+                        noOverlap ? CountedPieces(all_pairs::WindowPieces(lengths, start, length),
+                                                  length, letters, form)
+                                  : windows.Total(start, length);
+                    const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
+                    const double distance =
+                        CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[b]));
+                    if (!m_replicates.empty()) m_replicates[s][a][b] = distance;
+                    sumDistance += distance;
+                    sumAcs += acs;
+                }
+                m_distanceMatrix[a][b] = sumDistance / samples;
+                m_acsMatrix[a][b] = sumAcs / samples;
+            });
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(options, texts, error);
     }
     return 0;
 }

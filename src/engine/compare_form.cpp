@@ -31,3 +31,8 @@ std::unique_ptr<unsigned char[]> SearchedText(std::unique_ptr<unsigned char[]> c
     length = static_cast<std::uint32_t>(searchedLength);
     return searched;
 }
+
+std::uint64_t CountedPieces(std::uint64_t pieces, std::uint64_t length, std::uint64_t letters,
+                            CompareForm form) {
+    return form.dnaOnly ? pieces - (length - letters) - 1 : pieces;
+}

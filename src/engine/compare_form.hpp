@@ -32,4 +32,11 @@ std::uint64_t SearchedLength(std::uint32_t cleanLength, CompareForm form);
 std::unique_ptr<unsigned char[]> SearchedText(std::unique_ptr<unsigned char[]> clean,
                                               std::uint32_t& length, CompareForm form);
 
+// The pieces of a greedy cut of a text or window of length bytes, letters of them compared, that
+// count in the form: all of them, or with --dna-only those that start at a letter. The cut of
+// a DNA-only view visits every "#" as an empty piece (no match covers one) and ends with the
+// empty piece at the end; neither starts at a letter.
+std::uint64_t CountedPieces(std::uint64_t pieces, std::uint64_t length, std::uint64_t letters,
+                            CompareForm form);
+
 #endif

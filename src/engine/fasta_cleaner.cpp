@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "atomic_file/atomic_file.hpp"
+#include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
 #include "engine/file_age.hpp"
 #include "engine/input_kind.hpp"
@@ -29,7 +30,7 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
 // payload thrown.
 [[noreturn]] void Fail(const char* what, const std::string& fileName) {
     // Ends the "Cleaning file" line already on the console.
-    std::cout << std::endl;
+    velmor::console::Log() << std::endl;
     std::cerr << "CFastaCleaner: " << what << std::endl << "Filename: " << fileName << std::endl;
     throw what;
 }
@@ -82,7 +83,7 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
         FailOpeningCleanFile(fastaFile);
     }
 
-    std::cout << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
+    velmor::console::Log() << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
     const Outcome outcome = CleanStream(out);
     const char* readProblem = m_in.Problem();
     m_in.Close();
@@ -92,7 +93,7 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     }
     if (outcome == Outcome::tooLong) {
         out.Abandon();
-        std::cout << std::endl;
+        velmor::console::Log() << std::endl;
         std::cerr << "CFastaCleaner: Clean text too long; texts must be smaller than "
                   << m_longestText + 1 << " bytes" << std::endl
                   << "Filename: " << fastaFile << std::endl;
@@ -101,7 +102,7 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     if (outcome == Outcome::writeFailed || !out.Commit()) {
         Fail("Error writing clean file", cleanFile + "...");
     }
-    std::cout << "Done." << std::endl;
+    velmor::console::Log() << "Done." << std::endl;
 }
 
 CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {

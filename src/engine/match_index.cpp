@@ -63,7 +63,7 @@ std::uint32_t AgreeWords(const unsigned char* x, const unsigned char* y, std::ui
 }
 
 // A thread count as the callers give it: 0 stands for every CPU the process may run on.
-unsigned Resolve(unsigned threads) { return threads != 0 ? threads : AllowedCpuCount(); }
+unsigned Resolve(unsigned threads) { return threads != 0 ? threads : velmor::ThreadCap(); }
 
 std::vector<std::int32_t> Inverse(const std::int32_t* sa, std::uint32_t m, unsigned threads) {
     std::vector<std::int32_t> isa(m);

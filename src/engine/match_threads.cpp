@@ -1,34 +1,14 @@
-// Affinity-mask CPU count and the chunked worker pool of the matching module.
+// The chunked worker pool of the matching module.
 #include "engine/match_threads.hpp"
-
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstddef>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-unsigned AllowedCpuCount() {
-    // The mask may be wider than the default cpu_set_t on very large machines: grow until the
-    // kernel accepts it.
-    for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
-        cpu_set_t* set = CPU_ALLOC(cpus);
-        if (set == nullptr) return 1;
-        const std::size_t size = CPU_ALLOC_SIZE(cpus);
-        CPU_ZERO_S(size, set);
-        const bool read = sched_getaffinity(0, size, set) == 0;
-        const int count = read ? CPU_COUNT_S(size, set) : 0;
-        CPU_FREE(set);
-        if (read) return count > 0 ? static_cast<unsigned>(count) : 1;
-        if (errno != EINVAL) return 1;
-    }
-    return 1;
-}
 
 std::uint32_t ChunkCount(std::uint32_t begin, std::uint32_t end, unsigned threads,
                          std::uint32_t minChunk) {

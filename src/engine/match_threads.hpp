@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <functional>
 
-// Number of CPUs in this process's affinity mask (so taskset and cgroup cpusets limit it); 1 when
-// the mask cannot be read.
-unsigned AllowedCpuCount();
+#include "threads/thread_cap.hpp"
+
+// The matching code and its tests name the mask count without the namespace.
+using velmor::AllowedCpuCount;
 
 // Cuts [begin, end) into consecutive chunks of at least minChunk positions (one chunk when the
 // range is small or threads <= 1) and calls work(chunkBegin, chunkEnd, chunkIndex) once for each,

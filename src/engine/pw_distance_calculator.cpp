@@ -4,80 +4,18 @@
 #include "engine/pw_distance_calculator.hpp"
 
 #include <cmath>
-#include <cstdlib>
-#include <exception>
 #include <iostream>
 
+#include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
+#include "engine/derived_files.hpp"
 #include "engine/fasta_cleaner.hpp"
-#include "engine/opened_file.hpp"
 #include "engine/strand_transform.hpp"
-#include "suffix_array/checker.hpp"
-#include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
-#include "suffix_array/suffix_array_file.hpp"
 
 namespace {
 
 constexpr unsigned char kSeparator = '#';
-
-[[noreturn]] void Fail(const std::string& message, const char* payload) {
-    std::cout << "CPWDistanceCalculator: " << message << std::endl;
-    throw payload;
-}
-
-// Reads a clean file whole into a new array, from one open file; length receives its size and
-// stamp, when given, the state of the file the bytes came from.
-std::unique_ptr<unsigned char[]> ReadCleanFile(const std::string& name, std::uint32_t& length,
-                                               velmor::FileStamp* stamp = nullptr) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile())
-        Fail("Problem opening clean file " + name, " problem opening clean file");
-    if (file.Size() > longest_text) {
-        Fail("Clean file " + name + " is too large (" + std::to_string(file.Size()) +
-                 " bytes); texts must be smaller than 2147483647 bytes.",
-             " clean file too large");
-    }
-    std::unique_ptr<unsigned char[]> text(new unsigned char[file.Size()]);
-    if (!file.ReadAll(text.get())) {
-        Fail("Problem reading clean file " + name, " problem reading clean file");
-    }
-    length = static_cast<std::uint32_t>(file.Size());
-    if (stamp != nullptr) *stamp = file.Stamp();
-    return text;
-}
-
-// Reads the suffix array file of a text of m bytes into sa, from one open file; false when it
-// is not a regular file of exactly 4 x m bytes, cannot be read whole or changed while it was
-// read. stamp receives the state of the file the entries came from.
-bool ReadSuffixArrayFile(const std::string& name, std::uint32_t m, std::int32_t* sa,
-                         velmor::FileStamp& stamp) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m) return false;
-    stamp = file.Stamp();
-    return read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
-           file.Stamp().SameContentAs(stamp);
-}
-
-// Whether sa[0..m-1] is the suffix array of text[0..m-1]. A file of the right size can still
-// hold something else (damaged on disk, or built for an older clean file of the same length);
-// matching over it would read outside B or measure wrong lengths.
-bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const std::int32_t* sa) {
-    try {
-        check_suffix_array(text, text + m, sa, sa + m);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return true;
-}
-
-// With --dna-only a sequence without any of the letters compared has no distance to anything.
-[[noreturn]] void BailOutWithoutDnaLetters(const std::string& sequenceFile) {
-    std::cout << "CPWDistanceCalculator: " << sequenceFile
-              << " holds no A, C, G, T or U to compare with --dna-only. Bailing out..."
-              << std::endl;
-    std::exit(1);
-}
 
 }  // namespace
 
@@ -101,17 +39,16 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     const std::string cleanA = velmor::CleanFileName(seqA);
     const std::string cleanB = velmor::CleanFileName(seqB);
     const CompareForm form = CompareFormOf(m_options);
-    const std::string arrayBase = SearchedArrayBase(cleanB, form);
-    const std::string arrayB = velmor::SuffixArrayFileName(arrayBase);
     CFastaCleaner cleaner;
 
-    std::cout << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
+    std::ostream& log = velmor::console::Log();
+    log << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
     if (seqA == seqB) return;
 
     if (m_options.clean_override_given != 0) {
-        std::cout << "clean overidden." << std::flush;
+        log << "clean overidden." << std::flush;
     } else {
-        std::cout << "cleaning fasta." << std::flush;
+        log << "cleaning fasta." << std::flush;
         cleaner(seqA);
         cleaner(seqB);
     }
@@ -121,36 +58,12 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     velmor::FileStamp stampB;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB, &stampB);
-    std::uint64_t measuredB = lenB;
-    if (form.dnaOnly) {
-        if (MakeDnaOnly(textA.get(), lenA) == 0) BailOutWithoutDnaLetters(seqA);
-        measuredB = CountDnaLetters(textB.get(), lenB);
-        if (measuredB == 0) BailOutWithoutDnaLetters(seqB);
-    }
-    if (SearchedLength(lenB, form) > longest_text) {
-        Fail("Clean file " + cleanB + " is too large to search both strands of (" +
-                 std::to_string(lenB) +
-                 " bytes); such texts must be smaller than 1073741823 bytes.",
-             " clean file too large");
-    }
+    const std::uint64_t lettersA = form.dnaOnly ? MakeDnaOnly(textA.get(), lenA) : lenA;
+    const std::uint64_t measuredB = form.dnaOnly ? CountDnaLetters(textB.get(), lenB) : lenB;
+    CheckPairForm(form, seqA, lettersA, seqB, measuredB, cleanB, lenB);
     textB = SearchedText(std::move(textB), lenB, form);
-
-    // A file of the wrong size is left over from an interrupted write or an older clean file,
-    // and one of the right size may not hold B's suffix array either; such files are rebuilt
-    // rather than read past their end or trusted. Each file is checked once per run: one built
-    // here was checked before it was written, and one that is still the file checked at an
-    // earlier pair, beside the very clean file it was checked against, needs no second look.
-    std::unique_ptr<std::int32_t[]> suffixArray(new std::int32_t[lenB]);
-    VerifiedArray found{stampB, {}};
-    bool usable = ReadSuffixArrayFile(arrayB, lenB, suffixArray.get(), found.array);
-    if (usable) {
-        const auto checked = m_checkedArrays.find(arrayB);
-        if (checked == m_checkedArrays.end() || !(checked->second == found)) {
-            usable = IsSuffixArrayOf(textB.get(), lenB, suffixArray.get());
-        }
-    }
-    if (!usable) found.array = make_sa(lenB, textB.get(), arrayBase.c_str(), suffixArray.get());
-    m_checkedArrays[arrayB] = found;
+    std::unique_ptr<std::int32_t[]> suffixArray =
+        m_arrays.Ensure(SearchedArrayBase(cleanB, form), textB.get(), lenB, stampB, true);
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);
@@ -158,7 +71,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     m_lenA = lenA;
     m_lenB = lenB;
     m_measuredLenB = measuredB;
-    std::cout << "Done reading. " << std::endl;
+    log << "Done reading. " << std::endl;
 }
 
 bool CPWDistanceCalculator::NarrowInterval(std::uint32_t k) {
@@ -204,7 +117,8 @@ std::uint32_t CPWDistanceCalculator::LongestMatch() {
 }
 
 void CPWDistanceCalculator::ComputeMatches() {
-    if (!m_index) m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
+    if (!m_index)
+        m_index = std::make_unique<CMatchIndex>(m_seqB.get(), m_lenB, m_suffixArray.get());
     velmor::ProgressLine progress("Matching", m_lenA);
     std::atomic<std::uint64_t>* done = progress.Shown() ? &progress.Counter() : nullptr;
     m_total = m_options.no_overlap_given == 0
@@ -214,14 +128,11 @@ void CPWDistanceCalculator::ComputeMatches() {
 }
 
 void CPWDistanceCalculator::CountMeasured() {
-    m_measuredLenA = m_lenA;
-    if (m_options.dna_only_given == 0) return;
-    // Text A is its DNA-only view: every byte that is not "#" is a letter that counts.
-    m_measuredLenA = CountDnaLetters(m_seqA.get(), m_lenA);
-    // The greedy cut visits every "#" of the view as an empty piece (no match covers one) and
-    // ends with the empty piece at the end of A; a piece starts only at a letter, so neither
-    // counts, and the ACS length is the mean length of the pieces that do.
-    if (m_options.no_overlap_given != 0) m_total -= (m_lenA - m_measuredLenA) + 1;
+    const CompareForm form = CompareFormOf(m_options);
+    // With --dna-only text A is its DNA-only view: every byte that is not "#" counts.
+    m_measuredLenA = form.dnaOnly ? CountDnaLetters(m_seqA.get(), m_lenA) : m_lenA;
+    if (m_options.no_overlap_given != 0)
+        m_total = CountedPieces(m_total, m_lenA, m_measuredLenA, form);
 }
 
 void CPWDistanceCalculator::ComputeMatchesReference() {
@@ -240,16 +151,23 @@ void CPWDistanceCalculator::ComputeMatchesReference() {
     CountMeasured();
 }
 
+double CPWDistanceCalculator::AcsLength(std::uint64_t n, std::uint64_t total, bool noOverlap) {
+    if (n == 0) return 0.0;
+    const double positions = static_cast<double>(n);
+    const double sum = static_cast<double>(total);
+    return noOverlap ? positions / sum : sum / positions;
+}
+
+double CPWDistanceCalculator::Distance(double acs, std::uint64_t m) {
+    // An empty B (possible only with prepared clean files) has no logarithm; it shares nothing.
+    if (acs == 0.0 || m == 0) return 0.0;
+    return (std::log10(static_cast<double>(m)) / std::log10(2.0)) / acs;
+}
+
 double CPWDistanceCalculator::GetACSLength() const {
-    if (m_measuredLenA == 0) return 0.0;
-    const double n = static_cast<double>(m_measuredLenA);
-    const double total = static_cast<double>(m_total);
-    return m_options.no_overlap_given == 0 ? total / n : n / total;
+    return AcsLength(m_measuredLenA, m_total, m_options.no_overlap_given != 0);
 }
 
 double CPWDistanceCalculator::GetDistance() const {
-    const double acs = GetACSLength();
-    // An empty B (possible only with prepared clean files) has no logarithm; it shares nothing.
-    if (acs == 0.0 || m_measuredLenB == 0) return 0.0;
-    return (std::log10(static_cast<double>(m_measuredLenB)) / std::log10(2.0)) / acs;
+    return Distance(GetACSLength(), m_measuredLenB);
 }

@@ -14,13 +14,13 @@
 #define VELMOR_ENGINE_PW_DISTANCE_CALCULATOR_HPP
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "atomic_file/file_stamp.hpp"
 #include "cmdline/cmdline.h"
 #include "engine/compare_form.hpp"
+#include "engine/derived_files.hpp"
 #include "engine/match_index.hpp"
 
 class CPWDistanceCalculator {
@@ -45,6 +45,11 @@ class CPWDistanceCalculator {
     // D(A, B) = log2(|B|) / L(A, B); 0.0 when L is 0 or B is empty.
     double GetDistance() const;
 
+    // The two formulas behind the getters, for measurements made elsewhere: L from n positions
+    // of A and the total (sum of match lengths, or pieces when noOverlap), and D from L and m.
+    static double AcsLength(std::uint64_t n, std::uint64_t total, bool noOverlap);
+    static double Distance(double acs, std::uint64_t m);
+
   protected:
     // The same measurement by plain bisection, position by position: the reference that the
     // fast index is checked against.
@@ -61,16 +66,6 @@ class CPWDistanceCalculator {
     // start at one of its letters.
     void CountMeasured();
 
-    // A suffix array file found to hold the suffix array of its clean text, and the state both
-    // files were in then: a change to either calls for another check.
-    struct VerifiedArray {
-        velmor::FileStamp text;
-        velmor::FileStamp array;
-        bool operator==(const VerifiedArray& other) const {
-            return text == other.text && array == other.array;
-        }
-    };
-
     std::unique_ptr<unsigned char[]> m_seqA;        // text A, m_lenA bytes, no terminator
     std::unique_ptr<unsigned char[]> m_seqB;        // text B as searched, m_lenB bytes
     std::unique_ptr<std::int32_t[]> m_suffixArray;  // SA of text B, m_lenB entries
@@ -82,13 +77,11 @@ class CPWDistanceCalculator {
     // Sum of match lengths (overlapping) or number of pieces (non-overlapping). 64 bits: the
     // sum over two related genomes of a few Mbp each exceeds 2^32.
     std::uint64_t m_total = 0;
-    gengetopt_args_info m_options;  // flat copy; strings not owned
-    std::uint32_t m_lo = 0;         // search interval in the SA, inclusive;
-    std::uint32_t m_hi = 0;         // empty when m_hi < m_lo or m_hi == -1
+    gengetopt_args_info m_options;         // flat copy; strings not owned
+    std::uint32_t m_lo = 0;                // search interval in the SA, inclusive;
+    std::uint32_t m_hi = 0;                // empty when m_hi < m_lo or m_hi == -1
     std::unique_ptr<CMatchIndex> m_index;  // fast index of text B; absent until first needed
-    // Suffix array files found to hold the suffix array of their clean text in this run, by
-    // name; kept across pairs, unlike everything above.
-    std::map<std::string, VerifiedArray> m_checkedArrays;
+    CSuffixArrayFiles m_arrays;            // kept across pairs, unlike everything above
 };
 
 #endif

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "suffix_array/random_source.hpp"
+#include "engine/window_start.hpp"
+#include "console/console.hpp"
 
 namespace {
 
@@ -17,8 +18,9 @@ namespace {
 
 }  // namespace
 
-CSamplesDistanceCalculator::CSamplesDistanceCalculator(gengetopt_args_info& options)
-    : CPWDistanceCalculator(options) {}
+CSamplesDistanceCalculator::CSamplesDistanceCalculator(gengetopt_args_info& options,
+                                                       std::uint32_t runSeed)
+    : CPWDistanceCalculator(options), m_runSeed(runSeed) {}
 
 CSamplesDistanceCalculator::~CSamplesDistanceCalculator() { ResetSampling(); }
 
@@ -42,49 +44,50 @@ void CSamplesDistanceCalculator::ResetSampling() {
     m_fullSeqA.reset();
 }
 
+std::uint32_t CSamplesDistanceCalculator::WindowLength(const gengetopt_args_info& options,
+                                                       std::uint32_t n, const std::string& seqA) {
+    if (options.portion_given != 0) {
+        // The product is taken in double precision, so it is not rounded before truncation.
+        return static_cast<std::uint32_t>(static_cast<double>(n) *
+                                          static_cast<double>(options.portion_arg));
+    }
+    if (static_cast<std::int64_t>(options.sample_size_arg) >= static_cast<std::int64_t>(n)) {
+        std::cout << "CSamplesDistanceCalculator: Sample size must be smaller then all "
+                     "sequences. greater/equal to: "
+                  << seqA << ". Bailing out..." << std::endl;
+        std::exit(1);
+    }
+    return static_cast<std::uint32_t>(options.sample_size_arg);
+}
+
 void CSamplesDistanceCalculator::PrepareSampling(const std::string& seqA) {
     m_fullSeqA = std::move(m_seqA);
     m_fullLenA = m_lenA;
-    std::uint32_t windowLength = 0;
-    if (m_options.portion_given != 0) {
-        // The product is taken in double precision, so it is not rounded before truncation.
-        windowLength = static_cast<std::uint32_t>(static_cast<double>(m_fullLenA) *
-                                                  static_cast<double>(m_options.portion_arg));
-    } else {
-        if (static_cast<std::int64_t>(m_options.sample_size_arg) >=
-            static_cast<std::int64_t>(m_fullLenA)) {
-            std::cout << "CSamplesDistanceCalculator: Sample size must be smaller then all "
-                         "sequences. greater/equal to: "
-                      << seqA << ". Bailing out..." << std::endl;
-            std::exit(1);
-        }
-        windowLength = static_cast<std::uint32_t>(m_options.sample_size_arg);
-    }
+    const std::uint32_t windowLength = WindowLength(m_options, m_fullLenA, seqA);
     m_lenA = windowLength;
     m_seqA.reset(new unsigned char[windowLength]);
     m_windowRange = m_fullLenA - windowLength;
 }
 
-void CSamplesDistanceCalculator::DrawWindow() {
-    const std::uint32_t r1 = static_cast<std::uint32_t>(velmor::random_draw());
-    const std::uint32_t r2 = static_cast<std::uint32_t>(velmor::random_draw());
-    const std::uint32_t r3 = static_cast<std::uint32_t>(velmor::random_draw());
+void CSamplesDistanceCalculator::DrawWindow(std::uint32_t sequence, std::uint32_t sample) {
     if (!IsLoaded()) return;
     // The range is 0 only for an empty A, whose only window is the empty one at 0.
-    const std::uint32_t start = m_windowRange == 0 ? 0 : (r1 + r2 + r3) % m_windowRange;
+    const std::uint32_t start = velmor::WindowStart(m_runSeed, sequence, sample, m_windowRange);
     if (m_lenA > 0) std::memcpy(m_seqA.get(), m_fullSeqA.get() + start, m_lenA);
 }
 
-void CSamplesDistanceCalculator::TakeSample() {
-    DrawWindow();
+double CSamplesDistanceCalculator::TakeSample(std::uint32_t sequence, std::uint32_t sample) {
+    DrawWindow(sequence, sample);
     if (!IsLoaded()) {
-        std::cout << "Same files..." << std::endl;
+        velmor::console::Log() << "Same files..." << std::endl;
     } else {
         ComputeMatches();
     }
-    m_sumDistance += GetDistance();
+    const double distance = GetDistance();
+    m_sumDistance += distance;
     m_sumACS += GetACSLength();
     m_sampleCount += 1;
+    return distance;
 }
 
 double CSamplesDistanceCalculator::MeanDistance() const {

@@ -12,27 +12,33 @@
 
 class CSamplesDistanceCalculator : public CPWDistanceCalculator {
   public:
-    explicit CSamplesDistanceCalculator(gengetopt_args_info& options);
+    // runSeed: the run seed that every window start derives from.
+    CSamplesDistanceCalculator(gengetopt_args_info& options, std::uint32_t runSeed);
     ~CSamplesDistanceCalculator() override;
 
     // Rejects a --portion outside [0, 1) or a negative --sample-size, whichever fixes the
     // window length, with a message on standard output and exit status 1.
     void CheckOptions() const;
+    // Window length for a text A of n bytes named seqA: the portion of n, or the sample size.
+    // Ends the process with status 1 when the sample size is not smaller than n.
+    static std::uint32_t WindowLength(const gengetopt_args_info& options, std::uint32_t n,
+                                      const std::string& seqA);
     // Clears the windows' state and the sums, releasing the whole text A.
     void ResetSampling();
     // After a Load of two different names: keeps the whole text A aside and fixes the window
     // length. Ends the process with status 1 when --sample-size is not smaller than A.
     void PrepareSampling(const std::string& seqA);
-    // Copies one random window of the whole text A into the text A that is matched; copies
-    // nothing when no pair is loaded.
-    void DrawWindow();
-    // Measures one window (or prints "Same files..." when no pair is loaded) and adds it to
-    // the sums.
-    void TakeSample();
+    // Copies window sample of the whole text A, A being the sequence at list position
+    // sequence, into the text A that is matched; copies nothing when no pair is loaded.
+    void DrawWindow(std::uint32_t sequence, std::uint32_t sample);
+    // Measures that window (or prints "Same files..." when no pair is loaded), adds it to the
+    // sums and returns its distance.
+    double TakeSample(std::uint32_t sequence, std::uint32_t sample);
     double MeanDistance() const;
     double MeanACSLength() const;
 
   private:
+    std::uint32_t m_runSeed;                      // seed of every window start of the run
     std::unique_ptr<unsigned char[]> m_fullSeqA;  // the whole clean text A, m_fullLenA bytes
     std::uint32_t m_fullLenA = 0;                 // n of the whole text A
     std::uint32_t m_windowRange = 0;              // n - S: the number of possible window starts

@@ -8,10 +8,14 @@
 #define VELMOR_SUFFIX_ARRAY_COMPARISON_SORT_HPP
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/partition.hpp"
+
+// Ranges of at most this many entries are finished by insertion_sort.
+constexpr std::ptrdiff_t comparison_insertion_limit = 15;
 
 // Key of an entry: the entry itself.
 struct default_key {
@@ -98,7 +102,7 @@ Iterator binary_partition(Iterator first, Iterator last, Iterator pivot, Compare
 // of at most 15 entries by insertion.
 template <class Iterator, class Compare, class Key>
 void quicksort(Iterator first, Iterator last, Compare less, Key key) {
-    while (last - first > 15) {
+    while (last - first > comparison_insertion_limit) {
         const Iterator pivot = random_pivot(first, last, less, key);
         const Iterator mid = binary_partition(first, last, pivot, less, key);
         quicksort(first, mid, less, key);

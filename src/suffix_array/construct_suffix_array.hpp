@@ -9,16 +9,22 @@
 #ifndef VELMOR_SUFFIX_ARRAY_CONSTRUCT_SUFFIX_ARRAY_HPP
 #define VELMOR_SUFFIX_ARRAY_CONSTRUCT_SUFFIX_ARRAY_HPP
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
+#include "threads/thread_cap.hpp"
+#include "parallel/task_pool.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/comparison_sort.hpp"
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/doubling_sort.hpp"
 #include "suffix_array/progress_line.hpp"
+#include "suffix_array/random_source.hpp"
+#include "suffix_array/sort_tasks.hpp"
 #include "suffix_array/string_sort.hpp"
 
 namespace construct_suffix_array_detail {
@@ -26,7 +32,7 @@ namespace construct_suffix_array_detail {
 // Marks percent of the construction of an n-byte text as done. The shares of the stages are
 // rough but steady across texts.
 inline void report(velmor::ProgressLine* progress, std::int64_t n, std::int64_t percent) {
-    if (progress != nullptr) progress->Set(static_cast<std::uint64_t>(n * percent / 100));
+    if (progress != nullptr) progress->Reach(static_cast<std::uint64_t>(n * percent / 100));
 }
 
 // Sample positions 0..n in increasing order into sa[0..S-1]; returns how many were written,
@@ -117,6 +123,47 @@ void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& le
     }
 }
 
+// Pieces of a linear pass over n entries, each run as one call on some thread.
+constexpr std::int64_t pass_chunk = std::int64_t{1} << 20;
+inline std::size_t chunk_count(std::int64_t n) {
+    return static_cast<std::size_t>((n + pass_chunk - 1) / pass_chunk);
+}
+inline std::int64_t chunk_start(std::int64_t n, std::size_t chunk) {
+    return std::min(n, static_cast<std::int64_t>(chunk) * pass_chunk);
+}
+
+// Sorts the sample positions sa[0..samples) by 32 bytes and marks the groups still tied.
+template <class TextIterator, class Iterator>
+void sort_sample(TextIterator text_begin, TextIterator text_end, Iterator sa, std::int64_t samples,
+                 unsigned threads) {
+    const mark_unsorted_group mark;
+    velmor::task_pool pool(threads);
+    auto tasks = make_string_sort_tasks(
+        text_begin, text_end, sa, mark, [](Iterator, Iterator) {},
+        [sa, mark](velmor::task_pool&, std::ptrdiff_t first, std::ptrdiff_t last) {
+            mark(sa + first, sa + last);
+        });
+    tasks.add(pool, true, 0, samples, 32);
+    pool.run();
+}
+
+// Sorts all positions sa[0..n) (holding 0..n-1) by 31 bytes and orders every group still tied
+// with the comparison sort: a group found by a task's plain string sort right after it, in the
+// same task; a group larger than a task in comparison-sort tasks of its own.
+template <class TextIterator, class Iterator>
+void sort_all(TextIterator text_begin, TextIterator text_end, Iterator sa, std::int64_t n,
+              const less_using_issa& less, unsigned threads) {
+    velmor::task_pool pool(threads);
+    auto tasks = make_string_sort_tasks(
+        text_begin, text_end, sa, mark_unsorted_group(),
+        [&less](Iterator first, Iterator last) { sort_marked_groups(first, last, less); },
+        [sa, &less](velmor::task_pool& p, std::ptrdiff_t first, std::ptrdiff_t last) {
+            add_quicksort_tasks(p, sa, first, last, less);
+        });
+    tasks.add(pool, false, 0, n, 31);
+    pool.run();
+}
+
 }  // namespace construct_suffix_array_detail
 
 // Fills sa[0..n-1] with the suffix array of text[0..n-1] (bytes compared unsigned, a proper
@@ -135,7 +182,9 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
                 << " suffix array size " << n << " is different from string length " << length;
         throw std::logic_error(message.str());
     }
+    const unsigned threads = velmor::ThreadCap();
     if (n < 32) {
+        velmor::seed_pivots(velmor::task_seed(0, static_cast<std::uint64_t>(n), 0));
         for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
         suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, do_nothing());
     } else {
@@ -150,18 +199,22 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
             throw std::logic_error(message.str());
         }
         const Iterator sample_end = sa_begin + samples;
-        suffix_mkqsort(text_begin, text_end, sa_begin, sample_end, 32, mark_unsorted_group());
+        detail::sort_sample(text_begin, text_end, sa_begin, samples, threads);
         detail::report(progress, n, 10);
 
         std::vector<std::int32_t> issa(samples, 0);
         detail::prepare_doubling(sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover);
+        velmor::seed_pivots(velmor::task_seed(0, static_cast<std::uint64_t>(samples), 0));
         doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7);
         detail::report(progress, n, 20);
 
-        for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
-        suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, mark_unsorted_group());
-        detail::report(progress, n, 70);
-        detail::sort_marked_groups(sa_begin, sa_end, less_using_issa(issa.data(), cover));
+        velmor::parallel_for(detail::chunk_count(n), threads, [&](std::size_t c) {
+            const std::int64_t from = detail::chunk_start(n, c);
+            const std::int64_t to = detail::chunk_start(n, c + 1);
+            for (std::int64_t i = from; i < to; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
+        });
+        detail::sort_all(text_begin, text_end, sa_begin, n, less_using_issa(issa.data(), cover),
+                         threads);
     }
     detail::report(progress, n, 90);
     check_suffix_array(text_begin, text_end, sa_begin, sa_end);

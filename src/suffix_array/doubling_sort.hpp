@@ -9,11 +9,15 @@
 #ifndef VELMOR_SUFFIX_ARRAY_DOUBLING_SORT_HPP
 #define VELMOR_SUFFIX_ARRAY_DOUBLING_SORT_HPP
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <iterator>
 
 #include "suffix_array/partition.hpp"
+
+// Groups of more entries than this are split by ternary_partition, smaller ones by selection.
+constexpr std::ptrdiff_t selection_partition_limit = 10;
 
 // Key of a suffix number: the group number of its successor (the ISA already advanced by h).
 template <class IsaIterator>
@@ -73,7 +77,7 @@ void doubling_partition(Iterator sa_first, IsaIterator isa_first, Iterator first
                         Step h) {
     const isa_access<IsaIterator> key(isa_first + h);
     const std::less<std::int32_t> less;
-    while (last - first > 10) {
+    while (last - first > selection_partition_limit) {
         const Iterator pivot = random_pivot(first, last, less, key);
         const auto parts = ternary_partition(first, last, pivot, less, key);
         if (parts.first != first) doubling_partition(sa_first, isa_first, first, parts.first, h);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 #include "suffix_array/progress_line.hpp"
@@ -22,8 +23,13 @@
 
 namespace {
 
+// message starts with a line end when it must end the progress text before it; a quiet run
+// printed none.
 [[noreturn]] void fail(const std::string& message) {
-    std::cout << message << std::endl;
+    const bool endsLog = !message.empty() && message[0] == '\n';
+    velmor::console::Failure() << (endsLog && velmor::console::Quiet() ? message.substr(1)
+                                                                       : message)
+                               << std::endl;
     std::exit(1);
 }
 
@@ -74,7 +80,8 @@ velmor::FileStamp write_file(const std::int32_t* sa, std::uint32_t n,
 }  // namespace
 
 int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
-    if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
+    std::ostream& log = velmor::console::Log();
+    if (n > longest_text) log << "Constructing suffix array..." << std::flush;
     refuse_if_too_long(n);
     std::vector<std::int32_t> sa(n, 0);
     make_sa(n, text, name, sa.data());
@@ -83,7 +90,8 @@ int make_sa(std::uint32_t n, const unsigned char* text, const char* name) {
 
 velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char* name,
                           std::int32_t* sa) {
-    if (n > longest_text) std::cout << "Constructing suffix array..." << std::flush;
+    std::ostream& log = velmor::console::Log();
+    if (n > longest_text) log << "Constructing suffix array..." << std::flush;
     refuse_if_too_long(n);
     std::fill(sa, sa + n, 0);
     // The text is copied so that the caller's buffer is never touched. The copy exists before
@@ -91,15 +99,15 @@ velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char
     std::string failure;
     {
         const std::vector<unsigned char> copy(text, text + n);
-        std::cout << "Constructing suffix array..." << std::flush;
+        log << "Constructing suffix array..." << std::flush;
         velmor::ProgressLine progress("Sorting suffixes", n);
         failure = sort_suffixes(copy, sa, sa + n, progress.Shown() ? &progress : nullptr);
     }
     if (!failure.empty()) fail("\n" + failure);
     const std::string file_name = velmor::SuffixArrayFileName(name);
-    std::cout << "Writing to file..." << std::flush;
+    log << "Writing to file..." << std::flush;
     const velmor::FileStamp written = write_file(sa, n, file_name);
-    std::cout << "Done." << std::endl;
+    log << "Done." << std::endl;
     return written;
 }
 

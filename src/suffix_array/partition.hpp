@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -19,8 +20,8 @@
 template <class Key, class Value>
 inline void prefetch_key(const Key&, const Value&) {}
 
-// Maps a draw of random_draw() (0..32767) into [0, 1).
-constexpr double scale_to_one = 1.0 / 32768.0;
+// Ranges of more entries than this take the median of three random entries as their pivot.
+constexpr std::ptrdiff_t single_pivot_limit = 50;
 
 // Returns whichever of x, y, z holds the median key; ties resolve as the tests below fall.
 template <class Iterator, class Compare, class Key>
@@ -38,17 +39,21 @@ Iterator iter_median3(Iterator x, Iterator y, Iterator z, Compare less, Key key)
     return y;
 }
 
-// A random entry of [first, last) (one or more entries): one draw for up to 50 entries, the
-// median of three draws, taken in order, above that.
+// A random entry of [first, last) (one or more entries) from the calling thread's pivot
+// generator: one draw for up to single_pivot_limit entries, the median of three draws, taken in
+// order, above that.
 template <class Iterator, class Compare, class Key>
 Iterator random_pivot(Iterator first, Iterator last, Compare less, Key key) {
     using diff = typename std::iterator_traits<Iterator>::difference_type;
     const diff m = last - first;
-    const double s = static_cast<double>(m) * scale_to_one;
-    const Iterator i1 = first + static_cast<diff>(velmor::random_draw() * s);
-    if (m <= 50) return i1;
-    const Iterator i2 = first + static_cast<diff>(velmor::random_draw() * s);
-    const Iterator i3 = first + static_cast<diff>(velmor::random_draw() * s);
+    const auto draw = [m]() {
+        return static_cast<diff>(
+            velmor::scale_draw(velmor::pivot_draw(), static_cast<std::uint64_t>(m)));
+    };
+    const Iterator i1 = first + draw();
+    if (m <= single_pivot_limit) return i1;
+    const Iterator i2 = first + draw();
+    const Iterator i3 = first + draw();
     return iter_median3(i1, i2, i3, less, key);
 }
 

@@ -6,7 +6,9 @@
 // second from an atomic counter, so the working code only stores numbers and never writes.
 // The status is drawn where the cursor stands (after the progress text that standard output
 // may have left on the same terminal line) between a saved and a restored cursor position, so
-// clearing it leaves that text as it was.
+// clearing it leaves that text as it was. During a run of pairs the line starts with the run's
+// place ("pair 12/56, 34 %, 8 s left |"), so one line tells both how far the run and the stage
+// are.
 #ifndef VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 #define VELMOR_SUFFIX_ARRAY_PROGRESS_LINE_HPP
 
@@ -21,7 +23,7 @@
 namespace velmor {
 
 class ProgressLine {
-public:
+  public:
     // Stages with fewer units of work than this are too quick to be worth a line.
     static constexpr std::uint64_t kMinimumTotal = 1u << 20;
 
@@ -35,15 +37,19 @@ public:
     // Units of work done so far; safe from any thread.
     void Set(std::uint64_t done) { m_done.store(done, std::memory_order_relaxed); }
     void Add(std::uint64_t delta) { m_done.fetch_add(delta, std::memory_order_relaxed); }
+    // Sets the units done and redraws at once: for the few milestones of a stage, so each shows
+    // however quickly the stage runs.
+    void Reach(std::uint64_t done);
     // The counter itself, for code that reports through a plain atomic.
     std::atomic<std::uint64_t>& Counter() { return m_done; }
 
     bool Shown() const { return m_ticker.joinable(); }
 
-    // Whether progress lines may be shown at all in this process (standard error is a terminal).
+    // Whether progress lines may be shown at all in this process (standard error is a terminal
+    // and the run is not quiet).
     static bool Enabled();
 
-private:
+  private:
     void Tick();
     void Draw();
 
@@ -54,7 +60,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
-    bool m_drawn = false;  // the cursor position has been saved by a first drawing
+    bool m_redraw = false;  // a milestone was reached since the last drawing
+    bool m_drawn = false;   // the cursor position has been saved by a first drawing
     std::thread m_ticker;
 };
 

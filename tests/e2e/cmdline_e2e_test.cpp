@@ -162,19 +162,17 @@ TEST(CmdlineE2E, ScannerErrorsEndTheRun) {
     }
 }
 
-TEST(CmdlineE2E, WordsThatAreNotOptionsAreIgnored) {
-    TempDir plain;
-    plain.write("list.txt", "");
-    const auto expected = run_velmor(plain, {"-a", "list.txt"});
-    ASSERT_EQ(expected.status, 0);
-
+TEST(CmdlineE2E, WordsThatAreNotOptionsAreFastaNames) {
+    // Words anywhere among the options, after the argument file's names: none of them exists.
     TempDir dir;
     dir.write("list.txt", "");
     const auto run = run_velmor(dir, {"stray.fa", "-a", "list.txt", "other", "-n"});
-    EXPECT_EQ(run.out, expected.out);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(dir.read("out.dist"), plain.read("out.dist"));
+    EXPECT_EQ(run.out,
+              "Reading files: stray.fa (seq A) and stray.fa (seq B).\nSame files...\n"
+              "Reading files: stray.fa (seq A) and other (seq B).\ncleaning fasta.");
+    EXPECT_EQ(run.err, "CFastaCleaner: Error opening fasta fileFilename: stray.fa\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(dir.exists("out.dist"));
 }
 
 TEST(CmdlineE2E, HelpThatCannotBeWrittenIsNoSuccess) {

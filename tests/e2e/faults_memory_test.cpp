@@ -49,7 +49,8 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
         for (const auto& file : expectedFiles) {
             if (inputs.count(file.first) == 0) dir.remove(file.first);
         }
-        const auto run = RunLimited(dir, limit, "-a list");
+        // One thread: every further thread reserves its own stack of address space.
+        const auto run = RunLimited(dir, limit, "-t 1 -a list");
         SCOPED_TRACE("limit " + std::to_string(limit) + " KB, status " +
                      std::to_string(run.status) + ", stderr " + run.err);
         std::string shown = run.out.substr(0, run.out.find("Distance matrix:"));

@@ -86,43 +86,14 @@ TEST(FaultsThreads, OneCpuAndAllCpusGiveTheSameBytes) {
         ExpectSameBytes(RunBoth(oneDir, allDir, cpu, args), oneDir, allDir);
     }
 
-    // Sampling windows are seeded with the time in seconds: the bytes must agree when both runs
-    // began within one second; otherwise only what does not depend on the windows is compared.
-    // Both folders hold every derived file by now, so no run draws pivots from the generator.
+    // Sampling with a run seed: the windows depend on nothing else.
     const std::vector<std::vector<std::string>> samplings = {{"-s", "3", "-S", "1000"},
                                                              {"-s", "2", "-S", "300000"}};
     for (const auto& sampling : samplings) {
         SCOPED_TRACE(sampling.back());
-        std::vector<std::string> args = {"-a", "list", "-A", "out.acs"};
+        std::vector<std::string> args = {"-a", "list", "-A", "out.acs", "--seed=4242"};
         args.insert(args.end(), sampling.begin(), sampling.end());
-        bool sameSecond = false;
-        Pair runs;
-        for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
-            const std::time_t before = std::time(nullptr);
-            runs = RunBoth(oneDir, allDir, cpu, args);
-            sameSecond = std::time(nullptr) == before;
-        }
-        std::cout << "[ threads ] sampling " << sampling[1] << " x " << sampling[3]
-                  << (sameSecond ? ": same second, bytes compared\n"
-                                 : ": seconds differed, properties compared\n");
-        if (sameSecond) {
-            ExpectSameBytes(runs, oneDir, allDir);
-            continue;
-        }
-        const std::string& out = runs.one.out;
-        EXPECT_EQ(runs.one.status, 0);
-        EXPECT_EQ(runs.all.status, 0);
-        EXPECT_EQ(runs.one.err, runs.all.err);
-        EXPECT_EQ(out.substr(0, out.find("Distance matrix:")),
-                  runs.all.out.substr(0, runs.all.out.find("Distance matrix:")));
-        for (const RunResult* run : {&runs.one, &runs.all}) {
-            const auto acs = engine_e2e::ReadListing(run->out, "ACS length matrix:");
-            ASSERT_EQ(acs.size(), 2u);
-            EXPECT_EQ(acs[0][0], 0.0);
-            EXPECT_EQ(acs[1][1], 0.0);
-            EXPECT_GT(acs[0][1], 0.0);
-            EXPECT_GT(acs[1][0], 0.0);
-        }
+        ExpectSameBytes(RunBoth(oneDir, allDir, cpu, args), oneDir, allDir);
     }
 }
 

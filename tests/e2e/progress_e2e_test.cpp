@@ -1,6 +1,7 @@
 // The live progress line: on a terminal, long suffix sorting and matching show a single line on
-// standard error that is redrawn in place and cleared at the end; anywhere else nothing extra is
-// written, so standard output and the files are the same in both cases.
+// standard error, the run's place first and the stage after it, redrawn in place and cleared at
+// the end; anywhere else, or in a quiet run, nothing extra is written, so standard output and
+// the files are the same in every case.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -103,12 +104,28 @@ TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     const std::string save = "\0337";
     const std::string clear = "\0338\033[K";
     EXPECT_EQ(shown.err.find('\n'), std::string::npos);
-    EXPECT_NE(shown.err.find(save + " Sorting suffixes: "), std::string::npos) << shown.err;
+    // Pair 2 of 4 (a against b) sorts b's suffixes and matches; the diagonal pairs weigh nothing.
+    EXPECT_NE(shown.err.find(save + " pair 2/4, 0 % | Sorting suffixes: "), std::string::npos)
+        << shown.err;
+    EXPECT_NE(shown.err.find(" pair 2/4, "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" pair 3/4, 50 %, "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(" s left | Sorting suffixes: "), std::string::npos) << shown.err;
+    // Every pair is measured at once once the pairs are read: matching is the run's last stage.
     EXPECT_NE(shown.err.find(save + " Matching: "), std::string::npos) << shown.err;
     EXPECT_NE(shown.err.find("% ("), std::string::npos);
-    EXPECT_NE(shown.err.find(clear + " Sorting suffixes: "), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find(clear + " pair "), std::string::npos) << shown.err;
     ASSERT_GE(shown.err.size(), clear.size());
     EXPECT_EQ(shown.err.substr(shown.err.size() - clear.size()), clear);
+}
+
+TEST(ProgressE2E, QuietRunDrawsNoLine) {
+    TempDir dir;
+    dir.write("a.fa", RandomFasta(5, 1500000));
+    dir.write("b.fa", RandomFasta(6, 1500000));
+    const RunResult shown = RunWithTerminalStderr(dir, {"-q", "a.fa", "b.fa"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_TRUE(dir.exists("out.dist"));
 }
 
 TEST(ProgressE2E, SmallStagesShowNothingEvenOnATerminal) {

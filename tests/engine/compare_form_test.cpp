@@ -199,12 +199,13 @@ TEST(CompareForm, SamplingWindowsInEveryForm) {
         gengetopt_args_info options = FormOptions(c.form, c.noOverlap);
         options.samples_given = options.sample_size_given = 1;
         options.sample_size_arg = static_cast<int>(c.a.size()) - 1;
-        CSamplesDistanceCalculator calculator(options);
+        CSamplesDistanceCalculator calculator(options, 0);
         testing::internal::CaptureStdout();
         calculator.Load(dir.file("a"), dir.file("b"));
         calculator.PrepareSampling(dir.file("a"));
-        calculator.TakeSample();
-        calculator.TakeSample();
+        // One window start only: the text is one byte longer than the window.
+        calculator.TakeSample(0, 0);
+        calculator.TakeSample(0, 1);
         testing::internal::GetCapturedStdout();
         const std::string window = c.a.substr(0, c.a.size() - 1);
         EXPECT_DOUBLE_EQ(calculator.MeanACSLength(),

@@ -17,11 +17,13 @@
 
 #include "bisection_match.hpp"
 #include "engine/match_threads.hpp"
+#include "naive_match.hpp"
 #include "reference.hpp"
 
 namespace {
 
 using Bytes = std::string;
+using velmor_test::NaiveLengths;
 
 std::uint32_t Seed() { return engine_test::TestSeed(); }
 
@@ -36,19 +38,6 @@ std::vector<std::int32_t> SortedSuffixes(const Bytes& b) {
         return std::lexicographical_compare(t + x, t + m, t + y, t + m);
     });
     return sa;
-}
-
-// Longest prefix of a[p..] without "#" that std::search finds in b.
-std::vector<std::uint32_t> NaiveLengths(const Bytes& a, const Bytes& b) {
-    std::vector<std::uint32_t> out(a.size());
-    for (std::size_t p = 0; p < a.size(); ++p) {
-        std::size_t k = 0;
-        while (p + k < a.size() && a[p + k] != '#' &&
-               std::search(b.begin(), b.end(), a.begin() + p, a.begin() + p + k + 1) != b.end())
-            ++k;
-        out[p] = static_cast<std::uint32_t>(k);
-    }
-    return out;
 }
 
 // The textbook bisection: each extension step bisects the interval left by the previous one,

@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "test_settings.hpp"
+
 namespace {
 
 using Array = std::vector<std::int32_t>;
 
 // "ok", or the exception kind followed by its message.
-std::string check(const std::string& text, const Array& sa) {
+std::string check_once(const std::string& text, const Array& sa) {
     try {
         check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
         return "ok";
@@ -25,6 +27,20 @@ std::string check(const std::string& text, const Array& sa) {
     } catch (const std::logic_error& e) {
         return std::string("logic_error: ") + e.what();
     }
+}
+
+// check_once on one thread, after making sure that the checks over pieces on several threads
+// report exactly the same.
+std::string check(const std::string& text, const Array& sa) {
+    std::string pieces;
+    {
+        const parallel_settings forced(forced_threads, forced_split);
+        pieces = check_once(text, sa);
+    }
+    const parallel_settings plain(1, 0);
+    const std::string whole = check_once(text, sa);
+    EXPECT_EQ(pieces, whole) << "pieces and whole array disagree";
+    return whole;
 }
 
 TEST(SuffixArrayChecker, Cases) {
@@ -89,11 +105,11 @@ TEST(SuffixArrayChecker, Cases) {
 // Against plain suffix sorting: the sorted array passes, and any two entries exchanged (or a
 // repeated entry) fail, on small alphabets where long shared prefixes are common.
 TEST(SuffixArrayChecker, RandomTextsAgainstPlainSorting) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = test_seed();
+    SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
     std::mt19937 random(seed);
     for (int round = 0; round < 300; ++round) {
-        const int n = static_cast<int>(random() % 60);
+        const int n = static_cast<int>(random() % (round % 10 == 0 ? 300 : 60));
         const char alphabet = static_cast<char>(1 + random() % 3);
         std::string text(n, 'a');
         for (char& c : text) c = static_cast<char>('a' + random() % alphabet);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "suffix_array/random_source.hpp"
+#include "test_settings.hpp"
 
 namespace {
 
@@ -136,7 +136,6 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
             for (int round = 0; round < 16; ++round) {
                 ++seed;
                 std::mt19937 rng(seed);
-                velmor::random_seed(seed);
                 const std::size_t n =
                     round < 12 ? fixed_lengths[round] : 1 + rng() % (round < 15 ? 500 : 2500);
                 SCOPED_TRACE(testing::Message()
@@ -148,11 +147,39 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
     }
 }
 
+// The parallel paths (tasks above a split of 16 entries, on several threads) against the plain
+// sort, and the same array on one thread with the default split.
+TEST(ConstructSuffixArray, ParallelPathsOnSmallTexts) {
+    const std::uint32_t seed = test_seed();
+    SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
+    std::mt19937 rng(seed);
+    const Shape shapes[] = {Shape::random, Shape::periodic, Shape::point_changes, Shape::one_byte,
+                            Shape::extremes};
+    const unsigned alphabets[] = {1, 2, 4, 20, 256};
+    for (int round = 0; round < 200; ++round) {
+        const std::size_t n = rng() % (round % 10 == 0 ? 20000 : 1500);
+        const unsigned alphabet = alphabets[rng() % 5];
+        const Text text = make_text(rng, n, alphabet, shapes[rng() % 5]);
+        SCOPED_TRACE(testing::Message() << "round " << round << " n=" << n);
+        Entries many;
+        {
+            const parallel_settings forced(forced_threads, forced_split);
+            many = build(text);
+        }
+        Entries one;
+        {
+            const parallel_settings plain(1, 0);
+            one = build(text);
+        }
+        ASSERT_EQ(many, one);
+        ASSERT_EQ(many, reference_suffix_array(text));
+    }
+}
+
 // Long enough for the partitions that prefetch and for tied groups of every size. The repetitive
 // text is too slow for the plain sort; the closing check of the construction vouches for it.
 TEST(ConstructSuffixArray, LongTexts) {
     std::mt19937 rng(20);
-    velmor::random_seed(20);
     const Text random = make_text(rng, 100000, 4, Shape::random);
     EXPECT_EQ(build(random), reference_suffix_array(random));
     Text repetitive(100000);

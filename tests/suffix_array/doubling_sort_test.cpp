@@ -49,13 +49,13 @@ TEST(DoublingSort, SortedRunsAreOnlyMerged) {
     for (const Case& c : cases) {
         Entries sa = c.entries;
         Entries isa(4, 99);
-        velmor::random_seed(3);
-        const int next = velmor::random_draw();
-        velmor::random_seed(3);
+        velmor::seed_pivots(3);
+        const std::uint32_t next = velmor::pivot_draw();
+        velmor::seed_pivots(3);
         doubling_sort(sa.begin(), sa.end(), isa.begin(), isa.end(), 1);
         EXPECT_EQ(sa, c.expected);
         EXPECT_EQ(isa, Entries(4, 99)) << "nothing to number";
-        EXPECT_EQ(velmor::random_draw(), next) << "no partitioning";
+        EXPECT_EQ(velmor::pivot_draw(), next) << "no partitioning";
     }
 }
 
@@ -77,7 +77,7 @@ TEST(DoublingSort, RandomTextsGroupedByLeadingBytes) {
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed=" << seed);
         std::mt19937 rng(seed);
-        velmor::random_seed(seed);
+        velmor::seed_pivots(seed);
         const std::size_t n = rng() % 400;
         const unsigned alphabet = 1 + rng() % 4;
         const std::size_t unit = 1 + rng() % 8;

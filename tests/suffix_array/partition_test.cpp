@@ -24,8 +24,8 @@ struct identity {
 using Entries = std::vector<std::int32_t>;
 
 // The index a draw maps to in a range of m entries.
-std::ptrdiff_t scaled(int draw, std::ptrdiff_t m) {
-    return static_cast<std::ptrdiff_t>(draw * (static_cast<double>(m) * scale_to_one));
+std::ptrdiff_t scaled(std::uint32_t draw, std::ptrdiff_t m) {
+    return static_cast<std::ptrdiff_t>(velmor::scale_draw(draw, static_cast<std::uint64_t>(m)));
 }
 
 TEST(RandomPivot, DrawsOnceUpTo50EntriesAndThreeTimesAbove) {
@@ -35,16 +35,16 @@ TEST(RandomPivot, DrawsOnceUpTo50EntriesAndThreeTimesAbove) {
             Entries entries(m);
             for (std::ptrdiff_t i = 0; i < m; ++i) entries[i] = static_cast<std::int32_t>(m - i);
 
-            velmor::random_seed(seed);
-            const int d1 = velmor::random_draw();
-            const int d2 = velmor::random_draw();
-            const int d3 = velmor::random_draw();
-            const int d4 = velmor::random_draw();
+            velmor::seed_pivots(seed);
+            const std::uint32_t d1 = velmor::pivot_draw();
+            const std::uint32_t d2 = velmor::pivot_draw();
+            const std::uint32_t d3 = velmor::pivot_draw();
+            const std::uint32_t d4 = velmor::pivot_draw();
 
-            velmor::random_seed(seed);
+            velmor::seed_pivots(seed);
             const auto pivot =
                 random_pivot(entries.begin(), entries.end(), std::less<std::int32_t>(), identity());
-            const int next = velmor::random_draw();
+            const std::uint32_t next = velmor::pivot_draw();
             if (m <= 50) {
                 EXPECT_EQ(pivot - entries.begin(), scaled(d1, m));
                 EXPECT_EQ(next, d2);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "suffix_array/random_source.hpp"
+#include "test_settings.hpp"
 
 namespace {
 
@@ -76,14 +77,14 @@ TEST(StringSort, OnlyRangesAbove15EntriesDrawAPivot) {
     };
     for (const Case c : {Case{0, 0}, Case{1, 0}, Case{15, 0}, Case{16, 1}}) {
         SCOPED_TRACE(testing::Message() << "entries=" << c.entries);
-        velmor::random_seed(7);
-        std::vector<int> draws(3);
-        for (int& d : draws) d = velmor::random_draw();
-        velmor::random_seed(7);
+        velmor::seed_pivots(7);
+        std::vector<std::uint32_t> draws(3);
+        for (std::uint32_t& d : draws) d = velmor::pivot_draw();
+        velmor::seed_pivots(7);
         Entries sa = iota_entries(c.entries);
         suffix_mkqsort_noempty(text.end() - c.entries, text.end(), sa.begin(), sa.end(), 31,
                                do_nothing());
-        EXPECT_EQ(velmor::random_draw(), draws[c.draws]);
+        EXPECT_EQ(velmor::pivot_draw(), draws[c.draws]);
         Entries expected = iota_entries(c.entries);
         std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(sa, expected);
@@ -145,7 +146,7 @@ TEST(StringSort, RandomTextsAgainstLimitedPrefixes) {
     for (unsigned seed = 1; seed <= 600; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed=" << seed);
         std::mt19937 rng(seed);
-        velmor::random_seed(seed);
+        velmor::seed_pivots(seed);
         const std::size_t n = 1 + rng() % 300;
         const Text text = random_text(rng, n, alphabets[rng() % 4]);
         const std::int32_t depth = static_cast<std::int32_t>(rng() % 3);
@@ -175,6 +176,46 @@ TEST(StringSort, RandomTextsAgainstLimitedPrefixes) {
                                    do_nothing());
         }
         expect_sorted(text, depth, limit, input, output, marking);
+    }
+}
+
+// The unsigned byte order under another type: with it the sorters take their plain loops, never
+// the cached bytes, which the short forms use for every range of 16 to 32768 entries.
+struct plain_byte_less {
+    bool operator()(unsigned char a, unsigned char b) const { return a < b; }
+};
+
+TEST(StringSort, PlainLoopsAndCachedBytesAgainstLimitedPrefixes) {
+    const std::uint32_t seed = test_seed();
+    SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
+    std::mt19937 rng(seed);
+    const unsigned alphabets[] = {1, 2, 4, 256};
+    for (int round = 0; round < 40; ++round) {
+        // The first round is larger than any range sorted on cached bytes.
+        const std::size_t n = round == 0 ? 70000 : 1 + rng() % 3000;
+        const Text text = random_text(rng, n, alphabets[rng() % 4]);
+        const bool with_empty = round % 2 == 0;
+        const std::int32_t limit = static_cast<std::int32_t>(1 + rng() % 40);
+        SCOPED_TRACE(testing::Message() << "round " << round << " n=" << n);
+        Entries input = iota_entries(static_cast<std::int32_t>(n) + (with_empty ? 1 : 0));
+        std::shuffle(input.begin(), input.end(), rng);
+        for (const bool cached : {false, true}) {
+            Entries output = input;
+            if (with_empty && cached) {
+                suffix_mkqsort(text.begin(), text.end(), output.begin(), output.end(), limit,
+                               mark_unsorted_group());
+            } else if (with_empty) {
+                suffix_mkqsort(text.begin(), text.end(), output.begin(), output.end(), limit,
+                               mark_unsorted_group(), plain_byte_less());
+            } else if (cached) {
+                suffix_mkqsort_noempty(text.begin(), text.end(), output.begin(), output.end(),
+                                       limit, mark_unsorted_group());
+            } else {
+                suffix_mkqsort_noempty(text.begin(), text.end(), output.begin(), output.end(),
+                                       limit, mark_unsorted_group(), plain_byte_less());
+            }
+            expect_sorted(text, 0, limit, input, output, true);
+        }
     }
 }
 

@@ -1,0 +1,59 @@
+// What the all-pairs engine measures: a list of texts, each one a row (the A whose positions are
+// measured) and a column (the B searched), and the match lengths it hands back.
+//
+// The engine knows nothing of files or options. A text is any bytes; "#" ends every match. A
+// column may carry a second text counted for the same column (the caller's other strand): the
+// match at a position of A against that column is the longer of its matches in either text.
+#ifndef VELMOR_ALL_PAIRS_COLUMNS_HPP
+#define VELMOR_ALL_PAIRS_COLUMNS_HPP
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace all_pairs {
+
+// Borrowed bytes data[0..size-1]; the caller keeps them unchanged while the engine runs.
+struct TextSpan {
+    const unsigned char* data = nullptr;
+    std::uint32_t size = 0;
+};
+
+// One entry of the list: row text and column text in one.
+struct Column {
+    TextSpan text;    // measured as A, searched as B
+    TextSpan second;  // searched as B too when hasSecond; never measured
+    bool hasSecond = false;
+};
+
+// Match length at every position of one row text against one column: entry p is the length of
+// the longest prefix of A[p..] without "#", within A, occurring in the column's text(s).
+class MatchLengths {
+  public:
+    MatchLengths(const std::uint32_t* first, std::size_t stride, std::uint32_t length)
+        : m_first(first), m_stride(stride), m_length(length) {}
+    std::uint32_t operator[](std::uint32_t p) const { return m_first[p * m_stride]; }
+    std::uint32_t size() const { return m_length; }
+
+  private:
+    const std::uint32_t* m_first;  // entry 0; entry p lies p * m_stride values further
+    std::size_t m_stride;
+    std::uint32_t m_length;  // n of the row text
+};
+
+// How the engine may run: it never holds more than memoryBudget bytes of its own, and it uses
+// `threads` threads (0: every CPU of the affinity mask). Results never depend on either.
+struct Settings {
+    std::uint64_t memoryBudget = ~std::uint64_t{0};
+    unsigned threads = 0;
+    // For tests: suffix array rows per chunk of parallel work and per block of held minima,
+    // 0 for the defaults; at most the defaults. Results never depend on them.
+    std::uint32_t chunkRows = 0;
+    std::uint32_t blockRows = 0;
+    // When given, the work done is added to it as it goes on, in the units of ProgressTotal.
+    std::atomic<std::uint64_t>* progress = nullptr;
+};
+
+}  // namespace all_pairs
+
+#endif

@@ -1,0 +1,387 @@
+// The down and up passes over the LCP with one running minimum per lane.
+//
+// Down, the minimum of lane B after row i is min lcp over (the last B row <= i, i], "infinite"
+// right after a B row; the value at row i before its own reset is f_B(i). Up, the minimum before
+// row i is b_B(i) = min lcp over (i, the next B row]. A reset sets a lane to the largest value of
+// the lane type by OR with a row of a mask table: writing a single lane between vector steps
+// stalls the next vector load. The match is max(f, b). A chunk first runs its up pass alone,
+// keeping the up minima at the start of each block of rows; then per block the down pass keeps
+// f for the block's measured rows, and the up pass of the block combines.
+#include "all_pairs/lcp_sweep.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+#include "engine/match_threads.hpp"
+
+namespace all_pairs {
+namespace {
+
+constexpr std::uint32_t kChunk = 1u << 16;  // rows per chunk of parallel work
+constexpr std::uint32_t kBlock = 1u << 10;  // rows per block whose down minima are held
+constexpr std::uint32_t kLaneRound = 32;    // lanes padded to whole vectors of 8-bit lanes
+constexpr std::uint32_t kInfinite = ~std::uint32_t{0};
+// Additions of values below 2^16 that a 32-bit sum takes before it must be moved to 64 bits.
+constexpr std::uint32_t kNarrowAdds = 1u << 16;
+
+std::uint32_t Padded(std::uint32_t lanes) {
+    return (lanes + kLaneRound - 1) / kLaneRound * kLaneRound;
+}
+
+template <class T>
+constexpr std::uint32_t kTop = std::numeric_limits<T>::max();
+
+// Lane-vector steps over lanes x[0..width-1]; width is a multiple of kLaneRound, so the loops
+// run in whole vectors.
+template <class T>
+inline void MinInto(T* __restrict x, T v, std::uint32_t width) {
+    for (std::uint32_t l = 0; l < width; ++l) x[l] = x[l] < v ? x[l] : v;
+}
+template <class T>
+inline void OrInto(T* __restrict x, const T* __restrict mask, std::uint32_t width) {
+    for (std::uint32_t l = 0; l < width; ++l) x[l] |= mask[l];
+}
+template <class T>
+inline void MaxInto(T* __restrict x, const T* __restrict y, std::uint32_t width) {
+    for (std::uint32_t l = 0; l < width; ++l) x[l] = x[l] > y[l] ? x[l] : y[l];
+}
+
+// Row r of the table holds the largest value at lane r, 0 elsewhere; the last row (for rows of
+// no lane) is all 0.
+template <class T>
+std::vector<T> MaskTable(std::uint32_t lanes, std::uint32_t width) {
+    std::vector<T> table(std::size_t{lanes + 1} * width, 0);
+    for (std::uint32_t l = 0; l < lanes; ++l)
+        table[std::size_t{l} * width + l] = static_cast<T>(kTop<T>);
+    return table;
+}
+
+class CSweep {
+  public:
+    CSweep(const CGeneralizedIndex& index, const SweepPlan& plan)
+        : m_lcp(index.Lcp()),
+          m_text(index.TextOf()),
+          m_sa(index.SuffixArray()),
+          m_n(index.Size()),
+          m_lanes(plan.lanes),
+          m_width(Padded(plan.lanes)),
+          m_chunk(plan.chunkRows != 0 ? std::min(plan.chunkRows, kChunk) : kChunk),
+          m_block(plan.blockRows != 0 ? std::min(plan.blockRows, kBlock) : kBlock),
+          m_chunks((index.Size() + m_chunk - 1) / m_chunk),
+          m_progress(plan.progress),
+          m_masks8(MaskTable<std::uint8_t>(plan.lanes, m_width)),
+          m_masks16(MaskTable<std::uint16_t>(plan.lanes, m_width)),
+          m_masks32(MaskTable<std::uint32_t>(plan.lanes, m_width)) {
+        // Tables indexed by text id + 1, so that kNoText (all ones) lands on entry 0.
+        m_laneOf.assign(plan.laneOfText.size() + 1, plan.lanes);
+        m_rowOf.assign(plan.rowOfText.size() + 1, kNone);
+        for (std::size_t t = 0; t < plan.laneOfText.size(); ++t) {
+            if (plan.laneOfText[t] != kNone) m_laneOf[t + 1] = plan.laneOfText[t];
+            m_rowOf[t + 1] = plan.rowOfText[t];
+        }
+    }
+
+    // Chunk summaries, then the state each chunk starts from.
+    void Prepare(unsigned threads) {
+        const std::size_t cells = std::size_t{m_chunks} * m_lanes;
+        m_chunkMax.assign(m_chunks, 0);
+        std::vector<std::uint32_t> downExit(cells), upExit(cells);
+        std::vector<std::uint8_t> has(cells, 0);
+        ForEachChunk(
+            0, m_chunks, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                for (std::uint32_t c = from; c < to; ++c) {
+                    const std::uint32_t s = c * m_chunk, e = End(c);
+                    std::uint32_t top = 0;
+                    for (std::uint32_t i = s; i <= e; ++i) top = std::max(top, m_lcp[i]);
+                    m_chunkMax[c] = top;
+                    const std::size_t at = std::size_t{c} * m_lanes;
+                    Dispatch(c, [&](auto zero) {
+                        Summarize<decltype(zero)>(s, e, &downExit[at], &upExit[at], &has[at]);
+                    });
+                }
+            });
+        m_downIn.assign(cells, 0);
+        m_upIn.assign(cells, 0);
+        for (std::uint32_t c = 1; c < m_chunks; ++c) {
+            for (std::uint32_t l = 0; l < m_lanes; ++l) {
+                const std::size_t was = std::size_t{c - 1} * m_lanes + l;
+                const std::uint32_t exit = downExit[was];
+                m_downIn[was + m_lanes] = has[was] ? exit : std::min(m_downIn[was], exit);
+            }
+        }
+        for (std::uint32_t c = m_chunks; c-- > 1;) {
+            for (std::uint32_t l = 0; l < m_lanes; ++l) {
+                const std::size_t here = std::size_t{c} * m_lanes + l;
+                const std::uint32_t exit = upExit[here];
+                m_upIn[here - m_lanes] = has[here] ? exit : std::min(m_upIn[here], exit);
+            }
+        }
+    }
+
+    // Runs every chunk; each worker gets its own sink from makeSink and hands it to done.
+    template <class MakeSink, class Done>
+    void Run(unsigned threads, MakeSink makeSink, Done done) {
+        ForEachChunk(0, m_chunks, threads, 1,
+                     [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                         auto sink = makeSink();
+                         for (std::uint32_t c = from; c < to; ++c) {
+                             Dispatch(c, [&](auto zero) { Chunk<decltype(zero)>(c, sink); });
+                         }
+                         done(sink);
+                     });
+    }
+
+    std::uint32_t Lanes() const { return m_lanes; }
+    std::uint32_t Width() const { return m_width; }
+    std::uint32_t RowOf(std::uint32_t i) const { return m_rowOf[m_text[i] + 1]; }
+    std::uint32_t TextOf(std::uint32_t i) const { return m_text[i]; }
+    std::uint32_t Start(std::uint32_t i) const { return static_cast<std::uint32_t>(m_sa[i]); }
+
+  private:
+    std::uint32_t End(std::uint32_t c) const {
+        return static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(m_n, std::uint64_t{c + 1} * m_chunk));
+    }
+
+    // Calls work with a zero of the narrowest lane type that holds every value of chunk c below
+    // its largest value (which stands for "infinite").
+    template <class Work>
+    void Dispatch(std::uint32_t c, Work work) const {
+        if (m_chunkMax[c] < kTop<std::uint8_t>) {
+            work(std::uint8_t{0});
+        } else if (m_chunkMax[c] < kTop<std::uint16_t>) {
+            work(std::uint16_t{0});
+        } else {
+            work(std::uint32_t{0});
+        }
+    }
+
+    template <class T>
+    const T* Masks() const {
+        if constexpr (sizeof(T) == 1) {
+            return m_masks8.data();
+        } else if constexpr (sizeof(T) == 2) {
+            return m_masks16.data();
+        } else {
+            return m_masks32.data();
+        }
+    }
+    template <class T>
+    const T* MaskOf(std::uint32_t i) const {
+        return Masks<T>() + std::size_t{m_laneOf[m_text[i] + 1]} * m_width;
+    }
+
+    // Exit minima of chunk [s, e) started from "infinite" in both directions, as 32-bit values
+    // (kInfinite for infinite), and which lanes have a row in it.
+    template <class T>
+    void Summarize(std::uint32_t s, std::uint32_t e, std::uint32_t* downExit, std::uint32_t* upExit,
+                   std::uint8_t* has) const {
+        std::vector<T> state(m_width, static_cast<T>(kTop<T>));
+        for (std::uint32_t i = s; i < e; ++i) {
+            MinInto(state.data(), static_cast<T>(m_lcp[i]), m_width);
+            OrInto(state.data(), MaskOf<T>(i), m_width);
+            const std::uint32_t lane = m_laneOf[m_text[i] + 1];
+            if (lane < m_lanes) has[lane] = 1;
+        }
+        Widen(state.data(), downExit);
+        std::fill(state.begin(), state.end(), static_cast<T>(kTop<T>));
+        for (std::uint32_t i = e; i-- > s;) {
+            OrInto(state.data(), MaskOf<T>(i), m_width);
+            MinInto(state.data(), static_cast<T>(m_lcp[i]), m_width);
+        }
+        Widen(state.data(), upExit);
+    }
+    template <class T>
+    void Widen(const T* state, std::uint32_t* out) const {
+        for (std::uint32_t l = 0; l < m_lanes; ++l)
+            out[l] = state[l] == static_cast<T>(kTop<T>) ? kInfinite : state[l];
+    }
+    // A 32-bit state as lanes of T: no value inside the chunk exceeds its largest LCP.
+    template <class T>
+    void Narrow(const std::uint32_t* state, std::uint32_t top, T* out) const {
+        std::fill(out, out + m_width, T{0});
+        for (std::uint32_t l = 0; l < m_lanes; ++l)
+            out[l] = static_cast<T>(std::min(state[l], top));
+    }
+
+    template <class T, class Sink>
+    void Chunk(std::uint32_t c, Sink& sink) const {
+        const std::uint32_t s = c * m_chunk, e = End(c);
+        const std::uint32_t blocks = (e - s + m_block - 1) / m_block;
+        const std::uint32_t w = m_width;
+        const std::size_t at = std::size_t{c} * m_lanes;
+        std::vector<T> up((std::size_t{blocks} + 1) * w);
+        std::vector<T> down(std::size_t{m_block} * w);
+        std::vector<T> state(w);
+
+        Narrow(&m_upIn[at], m_chunkMax[c], state.data());
+        std::copy(state.begin(), state.end(), up.begin() + std::size_t{blocks} * w);
+        for (std::uint32_t i = e; i-- > s;) {
+            OrInto(state.data(), MaskOf<T>(i), w);
+            MinInto(state.data(), static_cast<T>(m_lcp[i]), w);
+            if ((i - s) % m_block == 0)
+                std::copy(state.begin(), state.end(),
+                          up.begin() + std::size_t{(i - s) / m_block} * w);
+        }
+
+        Narrow(&m_downIn[at], m_chunkMax[c], state.data());
+        std::vector<T> rising(w);
+        for (std::uint32_t b = 0; b < blocks; ++b) {
+            const std::uint32_t a = s + b * m_block;
+            const std::uint32_t z = std::min(e, a + m_block);
+            for (std::uint32_t i = a; i < z; ++i) {
+                MinInto(state.data(), static_cast<T>(m_lcp[i]), w);
+                if (RowOf(i) != kNone)
+                    std::copy(state.begin(), state.end(), down.begin() + std::size_t{i - a} * w);
+                OrInto(state.data(), MaskOf<T>(i), w);
+            }
+            std::copy(up.begin() + std::size_t{b + 1} * w, up.begin() + std::size_t{b + 2} * w,
+                      rising.begin());
+            for (std::uint32_t i = z; i-- > a;) {
+                const std::uint32_t row = RowOf(i);
+                if (row != kNone) {
+                    T* match = &down[std::size_t{i - a} * w];
+                    MaxInto(match, rising.data(), w);
+                    sink.Take(*this, i, row, match);
+                }
+                OrInto(rising.data(), MaskOf<T>(i), w);
+                MinInto(rising.data(), static_cast<T>(m_lcp[i]), w);
+            }
+        }
+    }
+
+    const std::uint32_t* m_lcp;
+    const std::uint32_t* m_text;
+    const std::int32_t* m_sa;
+    std::uint32_t m_n;
+    std::uint32_t m_lanes;
+    std::uint32_t m_width;  // lanes padded to whole vectors
+    std::uint32_t m_chunk;  // rows per chunk
+    std::uint32_t m_block;  // rows per block
+    std::uint32_t m_chunks;
+    std::atomic<std::uint64_t>* m_progress;
+    std::vector<std::uint8_t> m_masks8;
+    std::vector<std::uint16_t> m_masks16;
+    std::vector<std::uint32_t> m_masks32;
+    std::vector<std::uint32_t> m_laneOf;    // by text id + 1; m_lanes for none
+    std::vector<std::uint32_t> m_rowOf;     // by text id + 1
+    std::vector<std::uint32_t> m_chunkMax;  // largest LCP of each chunk, one past its end included
+    std::vector<std::uint32_t> m_downIn;    // per chunk and lane: the down minimum entering it
+    std::vector<std::uint32_t> m_upIn;      // per chunk and lane: the up minimum entering it
+};
+
+// Per-worker sums: narrow lanes add into 32-bit sums that move to 64 bits before they can
+// overflow.
+class CTotalsSink {
+  public:
+    CTotalsSink(std::uint32_t rows, std::uint32_t width)
+        : m_width(width),
+          m_wide(std::size_t{rows} * width, 0),
+          m_narrow(m_wide.size(), 0),
+          m_adds(rows, 0) {}
+
+    template <class T>
+    void Take(const CSweep&, std::uint32_t, std::uint32_t row, const T* match) {
+        if constexpr (sizeof(T) == sizeof(std::uint32_t)) {
+            std::uint64_t* sum = &m_wide[std::size_t{row} * m_width];
+            for (std::uint32_t l = 0; l < m_width; ++l) sum[l] += match[l];
+        } else {
+            std::uint32_t* sum = &m_narrow[std::size_t{row} * m_width];
+            for (std::uint32_t l = 0; l < m_width; ++l) sum[l] += match[l];
+            if (++m_adds[row] == kNarrowAdds) Flush(row);
+        }
+    }
+    // All sums in 64 bits: result[row * width + lane].
+    const std::vector<std::uint64_t>& Sums() {
+        for (std::uint32_t row = 0; row < m_adds.size(); ++row) Flush(row);
+        return m_wide;
+    }
+
+  private:
+    void Flush(std::uint32_t row) {
+        const std::size_t at = std::size_t{row} * m_width;
+        for (std::uint32_t l = 0; l < m_width; ++l) {
+            m_wide[at + l] += m_narrow[at + l];
+            m_narrow[at + l] = 0;
+        }
+        m_adds[row] = 0;
+    }
+
+    std::uint32_t m_width;
+    std::vector<std::uint64_t> m_wide;
+    std::vector<std::uint32_t> m_narrow;
+    std::vector<std::uint32_t> m_adds;  // additions into each row's narrow sums since the last move
+};
+
+// Writes each match vector at its position of the output.
+class CLengthsSink {
+  public:
+    CLengthsSink(std::uint32_t* out, std::uint32_t lanes, const std::vector<std::uint64_t>& base)
+        : m_out(out), m_lanes(lanes), m_base(base) {}
+
+    template <class T>
+    void Take(const CSweep& sweep, std::uint32_t i, std::uint32_t, const T* match) {
+        const std::uint64_t position = m_base[sweep.TextOf(i)] + sweep.Start(i);
+        std::uint32_t* out = m_out + position * m_lanes;
+        for (std::uint32_t l = 0; l < m_lanes; ++l) out[l] = match[l];
+    }
+
+  private:
+    std::uint32_t* m_out;
+    std::uint32_t m_lanes;
+    const std::vector<std::uint64_t>& m_base;  // per text id: output position of its start
+};
+
+}  // namespace
+
+std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const SweepPlan& plan,
+                                       unsigned threads) {
+    CSweep sweep(index, plan);
+    sweep.Prepare(threads);
+    const std::uint32_t width = sweep.Width();
+    std::vector<std::uint64_t> totals(std::size_t{plan.rows} * plan.lanes, 0);
+    std::mutex lock;
+    sweep.Run(
+        threads, [&]() { return CTotalsSink(plan.rows, width); },
+        [&](CTotalsSink& sink) {
+            const std::vector<std::uint64_t>& sums = sink.Sums();
+            std::lock_guard<std::mutex> hold(lock);
+            for (std::uint32_t r = 0; r < plan.rows; ++r)
+                for (std::uint32_t l = 0; l < plan.lanes; ++l)
+                    totals[std::size_t{r} * plan.lanes + l] += sums[std::size_t{r} * width + l];
+        });
+    return totals;
+}
+
+void SweepLengths(const CGeneralizedIndex& index, const SweepPlan& plan,
+                  const std::vector<std::uint64_t>& rowStart, std::uint64_t positions,
+                  std::uint32_t* out, unsigned threads) {
+    // Positions at a "#" have no row in the index and keep 0.
+    std::fill(out, out + positions * plan.lanes, 0u);
+    std::vector<std::uint64_t> base(plan.rowOfText.size(), 0);
+    for (std::size_t t = 0; t < plan.rowOfText.size(); ++t) {
+        const std::uint32_t row = plan.rowOfText[t];
+        // Unsigned arithmetic: base + start wraps back to the output position.
+        if (row != kNone) base[t] = rowStart[row] - index.TextStart(static_cast<std::uint32_t>(t));
+    }
+    CSweep sweep(index, plan);
+    sweep.Prepare(threads);
+    sweep.Run(
+        threads, [&]() { return CLengthsSink(out, plan.lanes, base); }, [](CLengthsSink&) {});
+}
+
+std::uint64_t SweepBytes(std::uint64_t indexSize, std::uint32_t lanes, std::uint32_t rows,
+                         unsigned threads) {
+    const std::uint64_t width = Padded(lanes);
+    const std::uint64_t chunks = (indexSize + kChunk - 1) / kChunk;
+    const std::uint64_t summaries = chunks * lanes * (4 * sizeof(std::uint32_t) + 1);
+    const std::uint64_t masks = (lanes + 1) * width * (1 + 2 + 4);
+    const std::uint64_t perWorker =
+        (std::uint64_t{kChunk} / kBlock + 2 + kBlock + 2) * width * sizeof(std::uint32_t) +
+        rows * width * (sizeof(std::uint64_t) + 2 * sizeof(std::uint32_t));
+    return summaries + masks + threads * perWorker;
+}
+
+}  // namespace all_pairs

@@ -1,0 +1,30 @@
+// Where the sorts of the suffix array construction cut their work into independent tasks.
+//
+// A range above the split size is partitioned once and its parts become new tasks; a range of at
+// most the split size is one task, sorted by the plain routines from start to end. The size is a
+// constant, never the thread count, so the tasks and their pivots are the same on one thread and
+// on many. Tests lower it so that small texts take the parallel paths too.
+#ifndef VELMOR_SUFFIX_ARRAY_SORT_SPLIT_HPP
+#define VELMOR_SUFFIX_ARRAY_SORT_SPLIT_HPP
+
+#include <cstddef>
+
+namespace velmor {
+
+// Entries of the largest range sorted as one task, unless a test has lowered it.
+constexpr std::ptrdiff_t default_sort_split = std::ptrdiff_t{1} << 16;
+
+// Smallest split a test may set: partitioning a range above it must be what the plain routines
+// would do with it, so it stays above every insertion-sort and selection cutoff.
+constexpr std::ptrdiff_t smallest_sort_split = 16;
+
+// The split size in force.
+std::ptrdiff_t sort_split();
+
+// For tests only: sets the split size (raised to smallest_sort_split if below; 0 restores the
+// default). Call it while no construction runs.
+void set_sort_split_for_testing(std::ptrdiff_t entries);
+
+}  // namespace velmor
+
+#endif
