@@ -3,19 +3,21 @@
 # code under them still survives arbitrary input. Each target starts from a scratch copy of its
 # seed corpus, so a run never adds files to the repository; crash inputs are kept under
 # build-fuzz/artifacts/<target>/.
-# Usage: scripts/fuzz.sh [SECONDS]   (seconds per target, default 5; build tree: build-fuzz/)
+# Usage: scripts/fuzz.sh [SECONDS]   (seconds per target, default 5; build tree: build-fuzz/;
+# VELMOR_JOBS sets the parallel build jobs, 8 at most by default)
 # Exits non-zero when any target reports a finding; skips (status 0) when clang cannot be had.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=scripts/environment.sh
+source "$root/scripts/environment.sh"
 seconds=${1:-5}
 build="$root/build-fuzz"
+jobs=$(velmor_jobs)
 
-if ! command -v clang++ >/dev/null 2>&1; then
-    apt-get install -y -q clang >/dev/null 2>&1 || true
-fi
-if ! command -v clang++ >/dev/null 2>&1 || ! command -v clang >/dev/null 2>&1; then
-    echo "fuzz: skipped, clang++ is not available"
+velmor_have_clang || velmor_install fuzz clang
+if ! velmor_have_clang; then
+    echo "fuzz: skipped, clang (clang and clang++) is not available; Debian package: clang"
     exit 0
 fi
 
@@ -31,7 +33,7 @@ fi
 echo "=== fuzz build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_FUZZ=ON \
     -DVELMOR_BUILD_TESTS=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" --target "${targets[@]}" >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -1,26 +1,65 @@
 #!/usr/bin/env bash
-# Builds Velmor and runs every test twice: in a Release build and in an ASan+UBSan build.
-# Usage: scripts/test.sh   (from anywhere; build trees go to build-test-*/ at the repository root)
+# Builds Velmor and runs every test twice, in a Release build and in an ASan+UBSan build, then
+# runs each fuzz target for a few seconds.
+# Usage: scripts/test.sh   (from anywhere; build trees go to build-test-*/ and build-fuzz/ at the
+# repository root; VELMOR_JOBS sets the parallel jobs, 8 at most by default)
+# It first installs what is missing when it can: a C++ compiler, CMake and GoogleTest, which it
+# cannot do without (it fails naming them), and clang (fuzz targets), quicktree and phylip (tree
+# tests), R's phangorn (long-labels test) and snakemake (workflow test), without which the parts
+# that need them are skipped; xxHash and zlib headers are needed to build at all.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+# shellcheck source=scripts/environment.sh
+source "$root/scripts/environment.sh"
 
-# Tools that only the tests use (tree programs for the downstream check); never fatal.
-if [ -x "$root/scripts/install-test-deps.sh" ]; then
-    "$root/scripts/install-test-deps.sh" || echo "test dependencies could not all be installed; dependent tests will be skipped"
-fi
+jobs=$(velmor_jobs)
+begun=$SECONDS
+
+# GoogleTest may sit where CMake finds it and this look does not: CMake judges it below.
+wanted() {
+    velmor_have_header gtest/gtest.h || echo libgtest-dev
+    velmor_have_clang || echo clang
+    velmor_have_quicktree || echo quicktree
+    velmor_have_neighbor || echo phylip
+    velmor_have_phangorn || echo r-cran-phangorn
+    command -v snakemake >/dev/null 2>&1 || echo snakemake
+}
+
+# shellcheck disable=SC2046  # package names are single words
+velmor_install test $(velmor_missing_build_tools) $(wanted)
+# shellcheck disable=SC2046
+velmor_require test "build and run the tests" $(velmor_missing_build_tools)
+for package in $(wanted); do
+    case $package in
+        libgtest-dev) ;;
+        clang) echo "test: clang is missing: the fuzz targets will be skipped" ;;
+        quicktree | phylip) echo "test: $package is missing: the tree tests will be skipped" ;;
+        r-cran-phangorn) echo "test: $package is missing: the long-labels test will be skipped" ;;
+        snakemake) echo "test: snakemake is missing: the workflow test will be skipped" ;;
+        *) echo "test: $package is missing (not used by the tests yet)" ;;
+    esac
+done
+# Everything that could be installed is; the fuzz script need not try again.
+export VELMOR_NO_INSTALL=1
 
 run_suite() {
     local name=$1
     shift
-    local build="$root/build-test-$name"
+    local build="$root/build-test-$name" started=$SECONDS
     echo "=== $name build"
     cmake -S "$root" -B "$build" "$@" >/dev/null
+    if [ ! -f "$build/tests/CTestTestfile.cmake" ]; then
+        velmor_require test "build and run the tests" libgtest-dev
+    fi
     cmake --build "$build" -j "$jobs"
     ctest --test-dir "$build" -j "$jobs" --output-on-failure
+    echo "=== $name: $((SECONDS - started)) s"
 }
 
 run_suite release -DCMAKE_BUILD_TYPE=Release
 run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON
+started=$SECONDS
 "$root/scripts/fuzz.sh" 5
+echo "=== fuzz: $((SECONDS - started)) s"
+echo "=== all: $((SECONDS - begun)) s"

@@ -1,10 +1,12 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column).
+// included (or those of one tile), with sequence i as A (row) and sequence j as B (column).
 //
 // The loop is replayed first for its console text and derived files, exactly as the pair
 // loader prints and makes them, keeping each text; then every pair is measured at once by the
 // all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
-// the run after the same messages as a pair-by-pair run, before any measurement.
+// the run after the same messages as a pair-by-pair run, before any measurement. A tile
+// replays only its own pairs and gives the engine only the texts of its two blocks; any index
+// that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's.
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -28,14 +30,17 @@ namespace {
 // Exit status of a run whose memory budget cannot be met.
 constexpr int kMemoryStatus = 2;
 
-// The engine's view of the run: one column per list entry, equal names sharing their text, in
-// the form compared; with --both-strands the reverse strand is searched beside each text.
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text, in the form compared; with --both-strands the
+// reverse strand is searched beside each text.
 std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
                                          const CRunTexts& texts, CompareForm form) {
-    std::vector<all_pairs::Column> columns(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        columns[k].text = {texts.Text(files[k]), texts.Length(files[k])};
-        columns[k].second = {texts.ReverseStrand(files[k]), texts.Length(files[k])};
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string& file = files[members[k]];
+        columns[k].text = {texts.Text(file), texts.Length(file)};
+        columns[k].second = {texts.ReverseStrand(file), texts.Length(file)};
         columns[k].hasSecond = form.bothStrands;
     }
     return columns;
@@ -80,14 +85,16 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
                     velmor::console::Log() << "Same files..." << std::endl;
             }
         }
     }
-    if (m_count < 2) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts, form);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
     const std::size_t n = columns.size();
@@ -109,13 +116,15 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     } catch (const all_pairs::MemoryBudgetError& error) {
         MemoryTooSmall(options, texts, error);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (!Measured(m_sequenceFiles, i, j)) continue;
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(m_sequenceFiles, i, j) || !CellWanted(i, j)) continue;
             const std::uint64_t letters = texts.Measured(m_sequenceFiles[i]);
             const std::uint64_t total =
-                noOverlap ? CountedPieces(totals[i * n + j], columns[i].text.size, letters, form)
-                          : totals[i * n + j];
+                noOverlap ? CountedPieces(totals[a * n + b], columns[a].text.size, letters, form)
+                          : totals[a * n + b];
             const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
             m_acsMatrix[i][j] = acs;
             m_distanceMatrix[i][j] =
@@ -142,6 +151,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
                     windowLength[i] = CSamplesDistanceCalculator::WindowLength(
@@ -153,22 +163,23 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
             }
         }
     }
-    if (m_count < 2 || samples == 0) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts, form);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
-    // With --dna-only, the letters compared in window s of row a, [a * samples + s], counted
-    // once for every column.
+    // With --dna-only, the letters compared in window s of row r, [r * samples + s], counted
+    // once for every column; windows are keyed by list positions.
     std::vector<std::uint64_t> windowLetters;
     if (form.dnaOnly) {
-        for (std::size_t a = 0; a < columns.size(); ++a) {
-            const all_pairs::TextSpan row = columns[a].text;
+        for (std::size_t r = 0; r < columns.size(); ++r) {
+            const all_pairs::TextSpan text = columns[r].text;
+            const std::uint32_t length = windowLength[members[r]];
             for (std::int32_t s = 0; s < samples; ++s) {
-                const std::uint32_t start =
-                    velmor::WindowStart(runSeed, static_cast<std::uint32_t>(a),
-                                        static_cast<std::uint32_t>(s), row.size - windowLength[a]);
+                const std::uint32_t start = velmor::WindowStart(
+                    runSeed, members[r], static_cast<std::uint32_t>(s), text.size - length);
                 windowLetters.push_back(
-                    row.size == 0 ? 0 : CountDnaLetters(row.data + start, windowLength[a]));
+                    text.size == 0 ? 0 : CountDnaLetters(text.data + start, length));
             }
         }
     }
@@ -178,8 +189,11 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         if (progress.Shown()) settings.progress = &progress.Counter();
         all_pairs::ForEachMatchLengths(
             columns, settings,
-            [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
-                if (!Measured(m_sequenceFiles, a, b)) return;
+            [&](std::uint32_t row, std::uint32_t column, const all_pairs::MatchLengths& lengths) {
+                // Windows are keyed by list positions, so a tile draws the whole run's.
+                const std::uint32_t a = members[row];
+                const std::uint32_t b = members[column];
+                if (!Measured(m_sequenceFiles, a, b) || !CellWanted(a, b)) return;
                 const std::uint32_t length = windowLength[a];
                 const std::uint32_t range = lengths.size() - length;
                 // Prefix sums pay off only for the sums of overlapping mode.
@@ -191,7 +205,7 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
                     const std::uint32_t start =
                         velmor::WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
                     const std::uint64_t letters =
-                        form.dnaOnly ? windowLetters[std::size_t{a} * samples + s] : length;
+                        form.dnaOnly ? windowLetters[std::size_t{row} * samples + s] : length;
                     const std::uint64_t total =
                         noOverlap ? CountedPieces(all_pairs::WindowPieces(lengths, start, length),
                                                   length, letters, form)

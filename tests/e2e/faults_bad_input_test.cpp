@@ -2,7 +2,6 @@
 // a folder, odd or binary argument files, missing entries): each run ends with its exact console
 // text and status, and a failed run writes no matrix file.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 
 #include "engine_support.hpp"
 #include "faults_support.hpp"
+#include "run_as_nobody.hpp"
 #include "run_velmor.hpp"
 
 namespace {
@@ -233,25 +233,25 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
     };
 
     // Root reads whatever the permission bits say; such a run drops to user nobody instead.
-    const passwd* nobody = getpwnam("nobody");
+    const velmor_test::NobodySandbox nobody;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
+        const bool asNobody = !c.unreadable.empty() && geteuid() == 0;
+        if (asNobody && !nobody.unavailable().empty()) {
+            std::cout << "[ skipped ] " << c.what << ": " << nobody.unavailable() << "\n";
+            continue;
+        }
+        const TempDir dir(asNobody ? nobody.path()
+                                   : std::filesystem::temp_directory_path().string());
         for (const auto& file : c.files) dir.write(file.first, file.second);
         dir.write("list", c.list);
         if (!c.folder.empty()) std::filesystem::create_directory(dir.file(c.folder));
-        velmor_test::RunResult run;
-        if (!c.unreadable.empty()) {
+        if (!c.unreadable.empty())
             std::filesystem::permissions(dir.file(c.unreadable), std::filesystem::perms::none);
-            if (geteuid() != 0) {
-                run = velmor_test::run_velmor(dir, c.args);
-            } else if (nobody != nullptr) {
-                std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
-                run = velmor_test::run_velmor_as_user(dir, nobody->pw_uid, nobody->pw_gid, c.args);
-            } else {
-                std::cout << "[ skipped ] " << c.what << ": running as root without user nobody\n";
-                continue;
-            }
+        velmor_test::RunResult run;
+        if (asNobody) {
+            std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+            run = nobody.run(dir, c.args);
         } else {
             run = velmor_test::run_velmor(dir, c.args);
         }

@@ -27,7 +27,10 @@ constexpr std::size_t kBases = 800000;
 bool OnPath(const std::string& program) {
     std::istringstream path(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "");
     for (std::string folder; std::getline(path, folder, ':');) {
-        if (!folder.empty() && std::filesystem::exists(folder + "/" + program)) return true;
+        // A folder this user may not search (another user's PATH) just does not hold it.
+        std::error_code unreachable;
+        if (!folder.empty() && std::filesystem::exists(folder + "/" + program, unreachable))
+            return true;
     }
     return false;
 }

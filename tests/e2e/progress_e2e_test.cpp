@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "run_velmor.hpp"
 
@@ -81,6 +85,73 @@ RunResult RunWithTerminalStderr(const TempDir& dir, const std::vector<std::strin
     return result;
 }
 
+// Whether text is one drawing of a stage's line: " <stage>: <percent>% (<seconds>.<tenth> s)",
+// after the run's place (" pair <i>/<n>, <percent> %[, <seconds> s left] |") when it leads.
+bool IsDrawing(std::string text, const std::vector<std::string>& stages) {
+    if (text.rfind(" pair ", 0) == 0) {
+        const std::size_t bar = text.find(" | ");
+        const std::string place = text.substr(0, bar);
+        if (bar == std::string::npos || place.find(" %") == std::string::npos ||
+            place.find('/') == std::string::npos)
+            return false;
+        text = text.substr(bar + 2);
+    }
+    const std::size_t colon = text.find(": ");
+    if (text.empty() || text[0] != ' ' || colon == std::string::npos ||
+        std::find(stages.begin(), stages.end(), text.substr(1, colon - 1)) == stages.end()) {
+        return false;
+    }
+    std::size_t at = colon + 2;
+    // Digits, at least one, then the exact text that follows them.
+    const auto number = [&](const std::string& after) {
+        const std::size_t start = at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
+        if (at == start || text.compare(at, after.size(), after) != 0) return false;
+        at += after.size();
+        return true;
+    };
+    return number("% (") && number(".") && number(" s)") && at == text.size();
+}
+
+// The terminal shows only redrawings in place, however long each stage takes (so however many
+// redrawings it gets): no line ends; each stage saves the cursor ("ESC 7") and draws behind
+// it, and goes back to it and clears behind it ("ESC 8 ESC [K") before every later drawing and
+// once at its end, before the next stage saves the cursor again. Every stage shows up.
+void ExpectRedrawnInPlace(const std::string& err, const std::vector<std::string>& stages) {
+    SCOPED_TRACE(err);
+    EXPECT_EQ(err.find('\n'), std::string::npos);
+    std::vector<std::string> pieces;  // err cut before each ESC
+    for (std::size_t at = 0; at < err.size();) {
+        const std::size_t next = err.find('\033', at + 1);
+        pieces.push_back(err.substr(at, next - at));
+        at = next == std::string::npos ? err.size() : next;
+    }
+    const std::string clearOnly = "\033[K";
+    ASSERT_GE(pieces.size(), 3u);
+    EXPECT_EQ(pieces.back(), clearOnly);
+    std::set<std::string> shown;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        if (piece == "\0338") {
+            EXPECT_TRUE(i + 1 < pieces.size() && pieces[i + 1].rfind(clearOnly, 0) == 0) << i;
+            continue;
+        }
+        const bool saved = piece.rfind("\0337", 0) == 0;
+        const bool cleared = piece.rfind(clearOnly, 0) == 0 && i > 0 && pieces[i - 1] == "\0338";
+        ASSERT_TRUE(saved || cleared) << "piece " << i;
+        if (saved) {
+            EXPECT_TRUE(i == 0 || pieces[i - 1] == clearOnly) << "piece " << i;
+        }
+        const std::string drawing = piece.substr(saved ? 2 : clearOnly.size());
+        if (!saved && drawing.empty()) continue;  // the end of a stage
+        EXPECT_TRUE(IsDrawing(drawing, stages)) << "piece " << i;
+        const std::size_t bar = drawing.find(" | ");
+        const std::size_t name = bar == std::string::npos ? 1 : bar + 3;
+        shown.insert(drawing.substr(name, drawing.find(':', name) - name));
+    }
+    EXPECT_EQ(shown, std::set<std::string>(stages.begin(), stages.end()));
+}
+
 TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     TempDir terminal;
     TempDir redirected;
@@ -99,23 +170,11 @@ TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     EXPECT_EQ(terminal.read("out.dist"), redirected.read("out.dist"));
     EXPECT_EQ(terminal.read("a.fa.cln.array"), redirected.read("a.fa.cln.array"));
 
-    // Only redraws in place: no line ends; each stage saves the cursor, draws behind it, goes
-    // back to it and clears behind it before every redrawing and at its end.
-    const std::string save = "\0337";
-    const std::string clear = "\0338\033[K";
-    EXPECT_EQ(shown.err.find('\n'), std::string::npos);
-    // Pair 2 of 4 (a against b) sorts b's suffixes and matches; the diagonal pairs weigh nothing.
-    EXPECT_NE(shown.err.find(save + " pair 2/4, 0 % | Sorting suffixes: "), std::string::npos)
-        << shown.err;
-    EXPECT_NE(shown.err.find(" pair 2/4, "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find(" pair 3/4, 50 %, "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find(" s left | Sorting suffixes: "), std::string::npos) << shown.err;
-    // Every pair is measured at once once the pairs are read: matching is the run's last stage.
-    EXPECT_NE(shown.err.find(save + " Matching: "), std::string::npos) << shown.err;
-    EXPECT_NE(shown.err.find("% ("), std::string::npos);
-    EXPECT_NE(shown.err.find(clear + " pair "), std::string::npos) << shown.err;
-    ASSERT_GE(shown.err.size(), clear.size());
-    EXPECT_EQ(shown.err.substr(shown.err.size() - clear.size()), clear);
+    ExpectRedrawnInPlace(shown.err, {"Sorting suffixes", "Matching"});
+    // While the pairs are read, the line leads with the run's place: pair 2 of 4 (a against b)
+    // sorts b's suffixes, pair 3 a's; the diagonal pairs weigh nothing.
+    EXPECT_NE(shown.err.find(" pair 2/4, 0 % | Sorting suffixes: "), std::string::npos);
+    EXPECT_NE(shown.err.find(" pair 3/4, 50 %, "), std::string::npos);
 }
 
 TEST(ProgressE2E, QuietRunDrawsNoLine) {

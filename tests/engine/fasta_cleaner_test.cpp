@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "run_as_nobody.hpp"
 #include "run_velmor.hpp"
 
 namespace {
@@ -210,7 +211,11 @@ std::string CleanAsUser(const std::string& path, int* exitStatus) {
 }
 
 TEST(FastaCleaner, CleanFileThatCannotBeCreated) {
-    TempDir dir;
+    // Root's cleaners run as nobody, who must reach the folder even when TMPDIR is private.
+    const velmor_test::NobodySandbox nobody;
+    if (geteuid() == 0 && !nobody.unavailable().empty()) GTEST_SKIP() << nobody.unavailable();
+    const TempDir dir(geteuid() == 0 ? nobody.path()
+                                     : std::filesystem::temp_directory_path().string());
     dir.write("dir/s.fa", ">s\nACGT\n");
     dir.write("ro/s.fa", ">s\nACGT\n");
     dir.write("ro/s.fa.cln", "#ACGT#");

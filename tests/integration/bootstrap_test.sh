@@ -33,7 +33,7 @@ phylip_program() {
 neighbor=$(phylip_program neighbor)
 consense=$(phylip_program consense)
 if [ -z "$neighbor" ] || [ -z "$consense" ]; then
-    echo "SKIP: PHYLIP's neighbor and consense are not installed (scripts/install-test-deps.sh installs them)"
+    echo "SKIP: PHYLIP's neighbor and consense are not installed (scripts/test.sh installs them)"
     exit 77
 fi
 

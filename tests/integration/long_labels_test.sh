@@ -66,7 +66,7 @@ else
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
-    echo "SKIP: not installed: ${missing[*]} (scripts/install-test-deps.sh installs it)"
+    echo "SKIP: not installed: ${missing[*]} (scripts/test.sh installs it)"
     exit 77
 fi
 echo "PASS: quicktree and readDist both read the whole labels"

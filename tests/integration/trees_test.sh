@@ -21,7 +21,7 @@ fail() {
 }
 
 skip() {
-    echo "SKIP: $* (scripts/install-test-deps.sh installs it)"
+    echo "SKIP: $* (scripts/test.sh installs it: Debian packages quicktree, phylip)"
     exit 77
 }
 

@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,8 +21,8 @@ namespace fs = std::filesystem;
 namespace velmor_test {
 namespace {
 
-std::string make_temp_dir(const char* tag) {
-    std::string pattern = (fs::temp_directory_path() / (std::string("velmor-") + tag + "-XXXXXX")).string();
+std::string make_temp_dir(const char* tag, const fs::path& parent = fs::temp_directory_path()) {
+    std::string pattern = (parent / (std::string("velmor-") + tag + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
@@ -88,9 +90,63 @@ std::vector<std::string> velmor_argv(const std::vector<std::string>& args) {
     return argv;
 }
 
+// Always /tmp, not TMPDIR: a TMPDIR of the user running the tests may be private.
+constexpr char kSharedCopyPattern[] = "/tmp/velmor-binary-XXXXXX";
+constexpr mode_t kOpenToAll = 0755;  // others may enter and execute, not write
+
+// A copy of the binary under test that every user may run, for the life of the process.
+class SharedCopy {
+public:
+    SharedCopy() : m_owner(getpid()) {
+        std::string folder = kSharedCopyPattern;
+        if (mkdtemp(folder.data()) == nullptr) {
+            m_error = "cannot make a folder under /tmp: " + std::string(std::strerror(errno));
+            return;
+        }
+        m_folder = folder;
+        const std::string copy = m_folder + "/velmor";
+        std::error_code error;
+        fs::copy_file(velmor_binary(), copy, error);
+        if (error || chmod(m_folder.c_str(), kOpenToAll) != 0 ||
+            chmod(copy.c_str(), kOpenToAll) != 0) {
+            m_error = "cannot copy " + std::string(velmor_binary()) + " to " + m_folder +
+                      (error ? ": " + error.message() : "");
+            return;
+        }
+        m_path = copy;
+    }
+    ~SharedCopy() {
+        // A forked child that ends through exit() (a death test) leaves the copy to its parent.
+        if (m_folder.empty() || getpid() != m_owner) return;
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    SharedCopy(const SharedCopy&) = delete;
+    SharedCopy& operator=(const SharedCopy&) = delete;
+
+    // The copy; throws when it could not be made.
+    const std::string& path() const {
+        if (m_path.empty()) throw std::runtime_error(m_error);
+        return m_path;
+    }
+
+private:
+    pid_t m_owner;
+    std::string m_folder;
+    std::string m_path;
+    std::string m_error;
+};
+
+const SharedCopy& shared_copy() {
+    static const SharedCopy copy;
+    return copy;
+}
+
 }  // namespace
 
 TempDir::TempDir() : m_path(make_temp_dir("test")) {}
+
+TempDir::TempDir(const std::string& parent) : m_path(make_temp_dir("test", parent)) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -161,7 +217,7 @@ RunResult run_velmor(const TempDir& dir, const std::vector<std::string>& args) {
 
 RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
                              const std::vector<std::string>& args) {
-    return run_to_end(dir, velmor_binary(), velmor_argv(args), uid, gid);
+    return run_to_end(dir, shared_copy().path(), velmor_argv(args), uid, gid);
 }
 
 RunningProgram::RunningProgram(const TempDir& dir, const std::string& program,

@@ -21,6 +21,8 @@ struct RunResult {
 class TempDir {
 public:
     TempDir();
+    // A scratch directory inside parent instead of the system's temporary folder.
+    explicit TempDir(const std::string& parent);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -56,6 +58,10 @@ RunResult run_program_as(const TempDir& dir, const std::string& program,
 
 // Runs velmor like run_velmor, but as the given user and group (the child drops to them before
 // it starts the program), so that permission bits stop it even when the tests run as root.
+// Since that user may not reach the build tree (a clone in a private folder), the run uses a
+// copy of the binary in a folder under /tmp that anyone may enter, made at the first such run
+// and removed when the process ends; throws std::runtime_error when the copy cannot be made.
+// The user must reach dir too: NobodySandbox (run_as_nobody.hpp) gives such folders.
 RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
                              const std::vector<std::string>& args);
 
