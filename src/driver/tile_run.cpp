@@ -39,10 +39,8 @@ std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit&
     }
     // Match lengths are kept per position without overlap and in sampling mode.
     const bool lengths = options.no_overlap_given != 0 || options.samples_given != 0;
-    // The thread count the engine sizes its sweeps for.
-    const unsigned threads = options.threads_given != 0 && options.threads_arg > 0
-                                 ? static_cast<unsigned>(options.threads_arg)
-                                 : velmor::AllowedCpuCount();
+    // The thread count the engine sizes its sweeps for: the cap that --threads set.
+    const unsigned threads = velmor::ThreadCap();
     const bool bothStrands = options.both_strands_given != 0;
     const std::uint64_t peak = TilePeakBytes(sizes, split, i, j, lengths, threads, bothStrands);
     return "tile " + std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(count) +
