@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "run_velmor.hpp"
+#include "test_seed.hpp"
 
 namespace engine_test {
 
@@ -81,11 +82,7 @@ inline double ReferenceDistance(const std::string& a, const std::string& b, bool
 }
 
 // A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
-inline std::uint32_t TestSeed() {
-    if (const char* fixed = std::getenv("VELMOR_TEST_SEED"))
-        return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
-    return std::random_device{}();
-}
+inline std::uint32_t TestSeed() { return velmor_test::test_seed(); }
 
 // The opposite strand of every "#"-free run of text, each run in its own place, spelled out
 // letter by letter.
