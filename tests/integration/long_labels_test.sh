@@ -6,22 +6,9 @@
 # Exit status: 0 pass, 1 fail, 77 skip (a reader is not installed; the others still ran).
 set -u
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 VELMOR_BINARY EXAMPLES_DIR" >&2
-    exit 1
-fi
-case $1 in /*) velmor=$1 ;; *) velmor=$PWD/$1 ;; esac
-case $2 in /*) examples=$2 ;; *) examples=$PWD/$2 ;; esac
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-limit=()
-if command -v timeout >/dev/null 2>&1; then
-    limit=(timeout 120)
-fi
+# shellcheck source=tests/integration/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+velmor_arguments velmor examples -- "$@"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmor-labels.XXXXXX") || fail "cannot make a scratch directory"
 trap 'rm -rf "$scratch"' EXIT
