@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "console/console.hpp"
+#include "driver/row_labels.hpp"
 #include "index_dir/index_dir.hpp"
 #include "threads/thread_cap.hpp"
 
@@ -31,6 +32,11 @@ std::string ArgumentFileName(const gengetopt_args_info& options) {
            (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
 }
 
+// Said before the work starts, so that a long run can be stopped and its list mended.
+void WarnOfSharedLabels(const std::vector<std::string>& files, bool longLabels) {
+    std::cerr << SharedLabelWarning(files, longLabels) << std::flush;
+}
+
 }  // namespace
 
 CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
@@ -52,13 +58,16 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
     }
     const std::string tileProblem = TileOptionsProblem(options);
     if (!tileProblem.empty()) throw CTileError(tileProblem);
+    m_longLabels = options.long_labels_given != 0;
 
     if (options.merge_given != 0) {
         MergeTileFiles(options);
         RefuseClashingOutputs(options, ArgumentFileName(options));
+        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
     } else {
         ReadArgFile(options);
         RefuseClashingOutputs(options, ArgumentFileName(options));
+        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
 
         m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
         m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));

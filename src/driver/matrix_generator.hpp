@@ -64,6 +64,7 @@ private:
     std::unique_ptr<CBlockSplit> m_split;      // with --blocks: the list's blocks
     std::int32_t m_tileI = -1;                 // with --tile: its blocks I and J; -1 without
     std::int32_t m_tileJ = -1;
+    bool m_longLabels = false;                 // rows carry whole labels (--long-labels)
     // Sampling mode with --replicates: matrix s holds in [i][j] the distance of window s of
     // sequence i against sequence j.
     std::vector<CMatrix<double>> m_replicates;

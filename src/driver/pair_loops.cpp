@@ -21,6 +21,7 @@
 #include "driver/run_texts.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
+#include "engine/strand_transform.hpp"
 #include "engine/window_start.hpp"
 #include "suffix_array/progress_line.hpp"
 
@@ -32,13 +33,18 @@ constexpr int kMemoryStatus = 2;
 constexpr std::uint64_t kAheadShare = 2;
 
 // The engine's view of the run: one column per list entry measured (members, as list
-// positions), equal names sharing their text.
+// positions), equal names sharing their text, in the form compared; with --both-strands the
+// reverse strand is searched beside each text.
 std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
                                          const std::vector<std::uint32_t>& members,
-                                         const CRunTexts& texts) {
+                                         const CRunTexts& texts, CompareForm form) {
     std::vector<all_pairs::Column> columns(members.size());
-    for (std::size_t k = 0; k < members.size(); ++k)
-        columns[k].text = {texts.Text(files[members[k]]), texts.Length(files[members[k]])};
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string& file = files[members[k]];
+        columns[k].text = {texts.Text(file), texts.Length(file)};
+        columns[k].second = {texts.ReverseStrand(file), texts.Length(file)};
+        columns[k].hasSecond = form.bothStrands;
+    }
     return columns;
 }
 
@@ -75,7 +81,8 @@ bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t 
 }  // namespace
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
-    CRunTexts texts(options.clean_override_given != 0);
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
     const auto wanted = [this](std::int32_t i, std::int32_t j) { return CellWanted(i, j); };
     texts.WorkAhead(m_sequenceFiles, wanted, RunBudget(options) / kAheadShare);
     {
@@ -92,7 +99,7 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     texts.EndAhead();
     const std::vector<std::uint32_t> members = MeasuredSequences();
     if (members.size() < 2) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
     const std::size_t n = columns.size();
@@ -119,10 +126,14 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
             const std::uint32_t i = members[a];
             const std::uint32_t j = members[b];
             if (!Measured(m_sequenceFiles, i, j) || !CellWanted(i, j)) continue;
-            const double acs = CPWDistanceCalculator::AcsLength(columns[a].text.size,
-                                                                totals[a * n + b], noOverlap);
+            const std::uint64_t letters = texts.Measured(m_sequenceFiles[i]);
+            const std::uint64_t total =
+                noOverlap ? CountedPieces(totals[a * n + b], columns[a].text.size, letters, form)
+                          : totals[a * n + b];
+            const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
             m_acsMatrix[i][j] = acs;
-            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[b].text.size);
+            m_distanceMatrix[i][j] =
+                CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[j]));
         }
     }
     return 0;
@@ -138,7 +149,8 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         for (CMatrix<double>& replicate : m_replicates)
             replicate.Resize(static_cast<std::uint32_t>(m_count));
     }
-    CRunTexts texts(options.clean_override_given != 0);
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
     const auto wanted = [this](std::int32_t i, std::int32_t j) { return CellWanted(i, j); };
     texts.WorkAhead(m_sequenceFiles, wanted, RunBudget(options) / kAheadShare);
     std::vector<std::uint32_t> windowLength(m_count, 0);
@@ -161,9 +173,24 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
     texts.EndAhead();
     const std::vector<std::uint32_t> members = MeasuredSequences();
     if (members.size() < 2 || samples == 0) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts);
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
+    // With --dna-only, the letters compared in window s of row r, [r * samples + s], counted
+    // once for every column; windows are keyed by list positions.
+    std::vector<std::uint64_t> windowLetters;
+    if (form.dnaOnly) {
+        for (std::size_t r = 0; r < columns.size(); ++r) {
+            const all_pairs::TextSpan text = columns[r].text;
+            const std::uint32_t length = windowLength[members[r]];
+            for (std::int32_t s = 0; s < samples; ++s) {
+                const std::uint32_t start = velmor::WindowStart(
+                    runSeed, members[r], static_cast<std::uint32_t>(s), text.size - length);
+                windowLetters.push_back(
+                    text.size == 0 ? 0 : CountDnaLetters(text.data + start, length));
+            }
+        }
+    }
     try {
         velmor::ProgressLine progress(
             "Matching", all_pairs::ProgressTotal(columns, settings, all_pairs::Output::kLengths));
@@ -185,12 +212,15 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
                 for (std::int32_t s = 0; s < samples; ++s) {
                     const std::uint32_t start =
                         velmor::WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
+                    const std::uint64_t letters =
+                        form.dnaOnly ? windowLetters[std::size_t{row} * samples + s] : length;
                     const std::uint64_t total =
-                        noOverlap ? all_pairs::WindowPieces(lengths, start, length)
+                        noOverlap ? CountedPieces(all_pairs::WindowPieces(lengths, start, length),
+                                                  length, letters, form)
                                   : windows.Total(start, length);
-                    const double acs = CPWDistanceCalculator::AcsLength(length, total, noOverlap);
+                    const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
                     const double distance =
-                        CPWDistanceCalculator::Distance(acs, columns[column].text.size);
+                        CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[b]));
                     if (!m_replicates.empty()) m_replicates[s][a][b] = distance;
                     sumDistance += distance;
                     sumAcs += acs;

@@ -41,7 +41,8 @@ std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit&
     const bool lengths = options.no_overlap_given != 0 || options.samples_given != 0;
     // The thread count the engine sizes its sweeps for: the cap that --threads set.
     const unsigned threads = velmor::ThreadCap();
-    const std::uint64_t peak = TilePeakBytes(sizes, split, i, j, lengths, threads);
+    const bool bothStrands = options.both_strands_given != 0;
+    const std::uint64_t peak = TilePeakBytes(sizes, split, i, j, lengths, threads, bothStrands);
     return "tile " + std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(count) +
            " sequences, " + std::to_string(bytes) + " bytes of input, at most " +
            std::to_string(peak) + " bytes of memory (" +

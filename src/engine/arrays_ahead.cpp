@@ -12,6 +12,7 @@
 #include "derived_files/derived_file_names.hpp"
 #include "engine/array_file_checks.hpp"
 #include "engine/fasta_cleaner.hpp"
+#include "engine/file_age.hpp"
 #include "engine/opened_file.hpp"
 #include "suffix_array/make_sa.hpp"
 #include "suffix_array/progress_line.hpp"
@@ -31,13 +32,15 @@ std::uint64_t SizeOfName(const std::string& name) {
 
 }  // namespace
 
-CArraysAhead::CArraysAhead(std::vector<Source> sources, bool cleanOverride, std::uint64_t bytes)
+CArraysAhead::CArraysAhead(std::vector<Source> sources, bool cleanOverride, CompareForm form,
+                           std::uint64_t bytes)
     : m_sources(std::move(sources)),
       m_cleanOverride(cleanOverride),
+      m_form(form),
       m_sortAhead(!velmor::ProgressLine::Enabled()),
       m_allowance(bytes),
       m_slots(m_sources.size()) {
-    for (std::size_t k = 0; k < m_sources.size(); ++k) m_index.emplace(m_sources[k].cleanName, k);
+    for (std::size_t k = 0; k < m_sources.size(); ++k) m_index.emplace(m_sources[k].textName, k);
     const unsigned cap = velmor::ThreadCap();
     const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cap, m_sources.size()));
     // The workers (and the threads they start) take no signals: a signal that ends the run is
@@ -64,8 +67,8 @@ CArraysAhead::~CArraysAhead() {
     for (std::thread& worker : m_workers) worker.join();
 }
 
-std::unique_ptr<CArraysAhead::Result> CArraysAhead::Take(const std::string& cleanName) {
-    const auto found = m_index.find(cleanName);
+std::unique_ptr<CArraysAhead::Result> CArraysAhead::Take(const std::string& textName) {
+    const auto found = m_index.find(textName);
     if (found == m_index.end()) return nullptr;
     std::unique_lock<std::mutex> hold(m_lock);
     Slot& slot = m_slots[found->second];
@@ -97,7 +100,7 @@ void CArraysAhead::Work(unsigned share) {
         const Source& source = m_sources[k];
         const std::uint64_t size = std::max(SizeOfName(source.cleanName),
                                             m_cleanOverride ? 0 : SizeOfName(source.fastaName));
-        const std::uint64_t bytes = kBytesPerByte * size;
+        const std::uint64_t bytes = kBytesPerByte * (m_form.bothStrands ? 2 * size + 1 : size);
         // In list order, so that the text asked for next is never the one kept waiting.
         if (m_held > 0 && m_held + bytes > m_allowance) {
             m_changed.wait(hold);
@@ -125,19 +128,33 @@ void CArraysAhead::Work(unsigned share) {
 
 std::unique_ptr<CArraysAhead::Result> CArraysAhead::Prepare(const Source& source) const {
     auto result = std::make_unique<Result>();
+    std::string clean;
     {
-        COpenedFile clean(source.cleanName);
-        if (clean.IsRegularFile()) {
-            if (clean.Size() > longest_text) return nullptr;
-            result->text.resize(clean.Size());
-            if (!clean.ReadAll(reinterpret_cast<unsigned char*>(&result->text[0]))) return nullptr;
-        } else if (m_cleanOverride || !CleanTextOf(source.fastaName, result->text)) {
+        // The clean file the cleaner would keep; otherwise the text it would write.
+        COpenedFile file(source.cleanName);
+        const bool kept =
+            file.IsRegularFile() &&
+            (m_cleanOverride || !IsOlderThanSource(source.cleanName, source.fastaName));
+        if (kept) {
+            if (file.Size() > longest_text) return nullptr;
+            clean.resize(file.Size());
+            if (!file.ReadAll(reinterpret_cast<unsigned char*>(&clean[0]))) return nullptr;
+        } else if (m_cleanOverride || !CleanTextOf(source.fastaName, clean)) {
             return nullptr;
         }
     }
-    const std::uint32_t n = static_cast<std::uint32_t>(result->text.size());
+    if (SearchedLength(static_cast<std::uint32_t>(clean.size()), m_form) > longest_text)
+        return nullptr;
+    std::uint32_t n = static_cast<std::uint32_t>(clean.size());
+    {
+        std::unique_ptr<unsigned char[]> bytes(new unsigned char[n]);
+        std::copy(clean.begin(), clean.end(), bytes.get());
+        std::string().swap(clean);
+        bytes = SearchedText(std::move(bytes), n, m_form);
+        result->text.assign(reinterpret_cast<const char*>(bytes.get()), n);
+    }
     const auto* text = reinterpret_cast<const unsigned char*>(result->text.data());
-    const std::string arrayName = velmor::SuffixArrayFileName(source.cleanName);
+    const std::string arrayName = velmor::SuffixArrayFileName(source.textName);
     result->sa.reset(new std::int32_t[n]);
     switch (ReadSuffixArrayFile(arrayName, n, result->sa.get(), result->file)) {
         case ArrayFileRead::failed:

@@ -11,6 +11,7 @@
 #include "atomic_file/atomic_file.hpp"
 #include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
+#include "engine/file_age.hpp"
 #include "engine/input_kind.hpp"
 
 namespace {
@@ -60,38 +61,38 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     // No file has a name with a NUL byte in it (one read from a binary argument file); the
     // system would cut such a name short at the NUL and open some other file.
     const bool nameless = fastaFile.find('\0') != std::string::npos;
-    if (!nameless && OpensForUpdate(m_out, cleanFile)) return;
+    // A clean file made before its FASTA file was last changed holds the old sequence.
+    const bool stale = !nameless && IsOlderThanSource(cleanFile, fastaFile);
+    if (!nameless && !stale && OpensForUpdate(m_out, cleanFile)) return;
 
-    m_in.clear();
     m_out.clear();
     // A device would be cleaned for ever and a pipe would block the open; a folder opens and
     // fails at reading.
     if (nameless || KindOfInput(fastaFile) == InputKind::other) FailOpeningFastaFile(fastaFile);
-    m_in.open(fastaFile, std::ios::in | std::ios::binary);
-    if (!m_in.is_open()) FailOpeningFastaFile(fastaFile);
+    if (!m_in.Open(fastaFile)) FailOpeningFastaFile(fastaFile);
 
     std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
+    if (!stale && std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
         // Either a clean file we may not overwrite, or one that a concurrent run has just put
         // in place; the latter is as good as ours.
-        m_in.close();
+        m_in.Close();
         if (OpensForUpdate(m_out, cleanFile)) return;
         FailOpeningCleanFile(fastaFile);
     }
 
     velmor::AtomicFile out(cleanFile);
     if (!out.Open()) {
-        m_in.close();
+        m_in.Close();
         FailOpeningCleanFile(fastaFile);
     }
 
     velmor::console::Log() << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
     const Outcome outcome = CleanStream(out);
-    const bool readFailed = m_in.bad();
-    m_in.close();
-    if (readFailed) {
+    const char* readProblem = m_in.Problem();
+    m_in.Close();
+    if (readProblem != nullptr) {
         out.Abandon();
-        Fail("Error reading fasta file", fastaFile);
+        Fail(readProblem, fastaFile);
     }
     if (outcome == Outcome::tooLong) {
         out.Abandon();
@@ -130,12 +131,11 @@ CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
     clean.reserve(block.size());
     std::uint64_t written = 0;
     CCleanFilter filter;
-    while (m_in) {
-        m_in.read(block.data(), block.size());
-        const std::streamsize got = m_in.gcount();
-        if (got <= 0) break;
+    for (;;) {
+        const std::size_t got = m_in.Read(block.data(), block.size());
+        if (got == 0) break;
         clean.clear();
-        filter.Append(block.data(), static_cast<std::size_t>(got), clean);
+        filter.Append(block.data(), got, clean);
         // The final "#" still follows whatever comes next.
         written += clean.size();
         if (written + 1 > m_longestText) return Outcome::tooLong;
@@ -149,18 +149,17 @@ bool CleanTextOf(const std::string& fastaFile, std::string& clean, std::uint64_t
     clean.clear();
     if (fastaFile.find('\0') != std::string::npos || KindOfInput(fastaFile) == InputKind::other)
         return false;
-    std::ifstream in(fastaFile, std::ios::in | std::ios::binary);
-    if (!in.is_open()) return false;
+    CFastaSource in;
+    if (!in.Open(fastaFile)) return false;
     std::array<char, kCleanBlock> block;
     CCleanFilter filter;
-    while (in) {
-        in.read(block.data(), block.size());
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        filter.Append(block.data(), static_cast<std::size_t>(got), clean);
+    for (;;) {
+        const std::size_t got = in.Read(block.data(), block.size());
+        if (got == 0) break;
+        filter.Append(block.data(), got, clean);
         if (clean.size() + 1 > longestText) return false;
     }
-    if (in.bad()) return false;
+    if (in.Problem() != nullptr) return false;
     clean.push_back('#');
     return true;
 }

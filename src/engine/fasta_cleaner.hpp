@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/fasta_source.hpp"
 #include "suffix_array/make_sa.hpp"
 
 namespace velmor {
@@ -27,8 +28,9 @@ class CCleanFilter {
     bool m_inHeader = false;  // discarding the rest of a ">" line, up to and including its end
 };
 
-// The bytes the cleaner would write for fastaFile, computed in memory without printing or
-// writing anything; false when it cannot be read whole or is longer than longestText.
+// The bytes the cleaner would write for fastaFile (plain or gzip), computed in memory without
+// printing or writing anything; false when it cannot be read whole or is longer than
+// longestText.
 bool CleanTextOf(const std::string& fastaFile, std::string& clean,
                  std::uint64_t longestText = longest_text);
 
@@ -38,8 +40,8 @@ class CFastaCleaner {
     // asks for less.
     explicit CFastaCleaner(std::uint64_t longestText = longest_text);
 
-    // Makes sure fastaFile + ".cln" exists, writing it when it does not. On failure prints to
-    // standard error and throws a plain character string.
+    // Makes sure fastaFile + ".cln" exists and is not older than fastaFile, writing it when it
+    // does not or is. On failure prints to standard error and throws a plain character string.
     void operator()(const std::string& fastaFile);
 
   private:
@@ -48,7 +50,7 @@ class CFastaCleaner {
     // at the first failed write, or once the clean text would exceed m_longestText.
     Outcome CleanStream(velmor::AtomicFile& out);
 
-    std::ifstream m_in;   // the FASTA file while a call runs
+    CFastaSource m_in;    // the FASTA file (plain or gzip) while a call runs
     std::ofstream m_out;  // the existing clean file while a call tests for it
     std::uint64_t m_longestText;
 };

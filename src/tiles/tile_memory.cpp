@@ -9,12 +9,14 @@ constexpr std::uint64_t kEndsPerText = 2;         // a clean text's last "#", th
 }  // namespace
 
 std::uint64_t TilePeakBytes(const std::vector<std::uint64_t>& sizes, const CBlockSplit& split,
-                            std::uint32_t i, std::uint32_t j, bool lengths, unsigned threads) {
+                            std::uint32_t i, std::uint32_t j, bool lengths, unsigned threads,
+                            bool bothStrands) {
+    const std::uint64_t strands = bothStrands ? 2 : 1;
     std::uint64_t texts = 0;
     std::uint32_t rows = 0;
     for (std::uint32_t block : {i, j}) {
         for (std::uint32_t p = split.Begin(block); p < split.End(block); ++p) {
-            texts += sizes[p] + kEndsPerText;
+            texts += strands * (sizes[p] + kEndsPerText);
             ++rows;
         }
         if (i == j) break;

@@ -2,7 +2,9 @@
 // derived files are in (missing, unfit, damaged, sound, or a file that cannot be replaced), and
 // when the run fails half way, console, status and files are byte for byte those of a run on
 // one CPU, which does all of it in the loop.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <random>
@@ -18,13 +20,15 @@ using velmor_test::TempDir;
 
 constexpr int kTexts = 6;
 constexpr int kBases = 4000;
+constexpr time_t kLongAgo = 978307200;  // 2001-01-01, before any FASTA file of a test
 
 std::string Name(int k) { return "t" + std::to_string(k) + ".fa"; }
 
 // The sequences, the list, and derived files in the state `states` names for each text:
 // '-' none, 'c' clean file only, 's' clean file and a short suffix array file, 'w' one of the
 // right size with wrong entries, 'v' a sound one (made by a first run), 'd' a folder where the
-// suffix array file goes, 'x' no FASTA file at all.
+// suffix array file goes, 'x' no FASTA file at all, 'g' a clean file older than its FASTA file
+// (which is cleaned again).
 void WriteSet(const TempDir& dir, const std::string& states, const std::string& extra) {
     std::mt19937 random(23);
     std::string ancestor;
@@ -56,6 +60,13 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
         if (state == 's') dir.write(array, std::string(12, '\0'));
         if (state == 'w') dir.write(array, std::string(4 * dir.read(clean).size(), '\0'));
         if (state == 'd') dir.write(array + "/inside", "");
+        if (state == 'g') {
+            const std::string fasta = dir.read(Name(k));
+            dir.remove(Name(k));
+            dir.write(Name(k), fasta);
+            const struct timespec older[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, dir.file(clean).c_str(), older, 0), 0);
+        }
     }
 }
 
@@ -87,6 +98,9 @@ TEST(ArraysAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
         {"-c-d--", {"-a", "list"}},
         {"v-v-xv", {"-a", "list"}},
         {"vvvcx-", {"-a", "list", "--clean-override"}},
+        {"-cswvg", {"-a", "list", "-r"}},
+        {"vcg-wc", {"-a", "list", "-d", "-r", "-n"}},
+        {"gg-vvv", {"-a", "list", "-d", "-s", "2", "-S", "300", "--seed", "8"}},
     };
     for (const auto& c : cases) {
         for (const std::string& extra : {std::string(), std::string("\x01\xff#\x80")}) {

@@ -111,6 +111,11 @@ TEST(TilesE2E, MergedTilesAreTheWholeRun) { ExpectTilesMakeTheWholeRun({}); }
 
 TEST(TilesE2E, MergedTilesAreTheWholeRunWithoutOverlap) { ExpectTilesMakeTheWholeRun({"-n"}); }
 
+// Tiles search the other strand and count the letters as the whole run does.
+TEST(TilesE2E, MergedTilesAreTheWholeRunWithBothStrandsAndDnaOnly) {
+    ExpectTilesMakeTheWholeRun({"-r", "-d", "-n"});
+}
+
 // Every window depends on the seed, the sequence and the sample alone, so tiles draw the
 // windows of the whole run.
 TEST(TilesE2E, MergedSamplingTilesAreTheWholeRunWithTheSameSeed) {
@@ -196,6 +201,17 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     EXPECT_EQ(within.status, 0) << within.out;
     EXPECT_EQ(within.out, log);
     EXPECT_EQ(dir.read("tile-0-2.tile"), made);
+
+    // Both strands keep and index every text twice over, and the estimate says so.
+    const RunResult both = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run", "-r"});
+    const std::string mark = "tile 0,2: 4 sequences, 56 bytes of input, at most ";
+    const std::size_t at = both.out.find(mark);
+    ASSERT_NE(at, std::string::npos) << both.out;
+    const std::string bothEstimate = std::to_string(std::stoull(both.out.substr(at + mark.size())));
+    EXPECT_GT(std::stoull(bothEstimate), std::stoull(estimate));
+    const RunResult bothWithin = run_velmor(
+        dir, {"-a", "list", "--blocks=3", "--tile=0,2", "-r", "--memory=" + bothEstimate});
+    EXPECT_EQ(bothWithin.status, 0) << bothWithin.out;
 }
 
 TEST(TilesE2E, RefusedTileRuns) {

@@ -6,23 +6,11 @@
 # Exit status: 0 pass, 1 fail, 77 skip (Snakemake is not installed).
 set -u
 
-if [ $# -ne 3 ]; then
-    echo "usage: $0 VELMOR_BINARY SNAKEFILE EXAMPLES_DIR" >&2
-    exit 1
-fi
-case $1 in /*) velmor=$1 ;; *) velmor=$PWD/$1 ;; esac
-case $2 in /*) snakefile=$2 ;; *) snakefile=$PWD/$2 ;; esac
-case $3 in /*) examples=$3 ;; *) examples=$PWD/$3 ;; esac
+# shellcheck source=tests/integration/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+velmor_arguments velmor snakefile examples -- "$@"
 
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-if ! command -v snakemake >/dev/null 2>&1; then
-    echo "SKIP: snakemake is not installed (scripts/test.sh installs it)"
-    exit 77
-fi
+command -v snakemake >/dev/null 2>&1 || skip "snakemake is not installed"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmor-workflow.XXXXXX") || fail "no scratch folder"
 trap 'rm -rf "$work"' EXIT
