@@ -11,18 +11,20 @@
 #define VELMOR_SUFFIX_ARRAY_CHECKER_HPP
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
-#include "threads/thread_cap.hpp"
 #include "parallel/task_pool.hpp"
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/sort_split.hpp"
+#include "threads/thread_cap.hpp"
 
 // A group of two or more entries whose suffixes start with the same character, and the entry
 // that the next suffix preceded by that character must match. The character and the last entry
@@ -191,11 +193,26 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     if (cursors.empty()) return;
 
     const group_order<TextIterator, Comparison> order(text_first, comparison);
+    // In the byte order two characters are equal when their bytes are: the group of each byte
+    // is one look-up in a table instead of a search, at every entry of the walks below.
+    constexpr bool by_byte = std::is_same<Comparison, unsigned_byte_less>::value;
+    constexpr std::size_t byte_values = 256;
+    std::array<long long, byte_values> group_of_byte{};
+    if constexpr (by_byte) {
+        group_of_byte.fill(-1);
+        for (std::size_t g = 0; g < cursors.size(); ++g)
+            group_of_byte[static_cast<unsigned char>(cursors[g].character)] =
+                static_cast<long long>(g);
+    }
     // The index of the cursor of the group whose first character equals text[position], or -1.
     auto find_group = [&](long long position) -> long long {
-        auto it = std::lower_bound(cursors.begin(), cursors.end(), position, order);
-        if (it == cursors.end() || comparison(text_first[position], it->character)) return -1;
-        return it - cursors.begin();
+        if constexpr (by_byte) {
+            return group_of_byte[static_cast<unsigned char>(text_first[position])];
+        } else {
+            auto it = std::lower_bound(cursors.begin(), cursors.end(), position, order);
+            if (it == cursors.end() || comparison(text_first[position], it->character)) return -1;
+            return it - cursors.begin();
+        }
     };
 
     // No entry leads to the last suffix, so it must come first among its group by itself.
