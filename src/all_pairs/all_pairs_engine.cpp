@@ -62,7 +62,8 @@ SweepPlan PlanOf(const Settings& settings, std::size_t memberCount, std::uint32_
 std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& settings,
                             Output output) {
     if (columns.size() < 2) return 0;
-    const auto groups = PlanGroups(columns, settings.memoryBudget, output, ThreadsOf(settings));
+    const auto groups = PlanGroups(columns, settings.memoryBudget, output, ThreadsOf(settings),
+                                   settings.wideTextIds);
     std::uint64_t total = 0;
     // Every block sweeps each of its rows once per member lane, whatever the split of lanes.
     for (const Block& block : Blocks(groups))
@@ -80,9 +81,10 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
     std::vector<std::uint64_t> result(n * n, 0);
     if (n < 2) return result;
     const unsigned threads = ThreadsOf(settings);
-    const auto groups = PlanGroups(columns, settings.memoryBudget, Output::kTotals, threads);
+    const auto groups =
+        PlanGroups(columns, settings.memoryBudget, Output::kTotals, threads, settings.wideTextIds);
     for (const Block& block : Blocks(groups)) {
-        const CGeneralizedIndex index(columns, block.members, threads);
+        const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds);
         const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
         for (std::uint32_t first = 0; first < count; first += kMaxLanes) {
             const std::uint32_t last = std::min(count, first + kMaxLanes);
@@ -105,9 +107,10 @@ void ForEachMatchLengths(
     const std::function<void(std::uint32_t, std::uint32_t, const MatchLengths&)>& visit) {
     if (columns.size() < 2) return;
     const unsigned threads = ThreadsOf(settings);
-    const auto groups = PlanGroups(columns, settings.memoryBudget, Output::kLengths, threads);
+    const auto groups =
+        PlanGroups(columns, settings.memoryBudget, Output::kLengths, threads, settings.wideTextIds);
     for (const Block& block : Blocks(groups)) {
-        const CGeneralizedIndex index(columns, block.members, threads);
+        const CGeneralizedIndex index(columns, block.members, threads, true, settings.wideTextIds);
         const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
         // Rows of one group against lanes of the other (or of the same, alone).
         struct Side {
@@ -120,7 +123,8 @@ void ForEachMatchLengths(
         } else {
             sides.push_back({0, count, 0, count});
         }
-        const std::uint64_t held = std::uint64_t{index.Size()} * 3 * sizeof(std::uint32_t);
+        const std::uint64_t held =
+            CGeneralizedIndex::HeldBytes(index.Size(), count, true, settings.wideTextIds);
         for (const Side& side : sides) {
             std::vector<std::uint64_t> rowStart;
             std::uint64_t positions = 0;

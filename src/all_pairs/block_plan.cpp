@@ -12,8 +12,6 @@ namespace {
 
 // Room for what the estimates leave out (thread stacks' bookkeeping, small tables).
 constexpr std::uint64_t kSlack = 1u << 16;
-// Bytes per byte of index text while it is swept: suffix array, LCP, text of each row.
-constexpr std::uint64_t kSweptBytesPerByte = 3 * sizeof(std::uint32_t);
 
 std::uint64_t Joined(const Column& column) {
     return std::uint64_t{column.text.size} + 1 +
@@ -44,17 +42,20 @@ MemoryBudgetError::MemoryBudgetError(std::uint64_t needed, std::uint64_t budget)
       m_needed(needed),
       m_budget(budget) {}
 
-std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, unsigned threads) {
-    const std::uint32_t lanes = output == Output::kLengths ? 1 : std::min(rows, kMaxLanes);
-    const std::uint64_t kept = output == Output::kLengths ? n * sizeof(std::uint32_t) : 0;
-    const std::uint64_t sweeping =
-        n * kSweptBytesPerByte + SweepBytes(n, lanes, rows, threads) + kept;
-    return std::max(CGeneralizedIndex::PeakBytes(n), sweeping) + kSlack;
+std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, unsigned threads,
+                         bool wideIds) {
+    // Lengths are written at each row's position, which the suffix array gives.
+    const bool lengths = output == Output::kLengths;
+    const std::uint32_t lanes = lengths ? 1 : std::min(rows, kMaxLanes);
+    const std::uint64_t kept = lengths ? n * sizeof(std::uint32_t) : 0;
+    const std::uint64_t sweeping = CGeneralizedIndex::HeldBytes(n, rows, lengths, wideIds) +
+                                   SweepBytes(n, lanes, rows, threads) + kept;
+    return std::max(CGeneralizedIndex::PeakBytes(n, rows, lengths, wideIds), sweeping) + kSlack;
 }
 
 std::vector<std::vector<std::uint32_t>> PlanGroups(const std::vector<Column>& columns,
                                                    std::uint64_t budget, Output output,
-                                                   unsigned threads) {
+                                                   unsigned threads, bool wideIds) {
     std::uint64_t total = 0;
     for (const Column& column : columns) total += Joined(column);
     // The two largest groups decide: the cost grows with the joined length and the rows.
@@ -79,7 +80,7 @@ std::vector<std::vector<std::uint32_t>> PlanGroups(const std::vector<Column>& co
         std::uint64_t joined = 0;
         std::uint32_t rows = 0;
         largestPair(groups, joined, rows);
-        needed = BlockBytes(joined, rows, output, threads);
+        needed = BlockBytes(joined, rows, output, threads, wideIds);
         if (needed <= budget && joined <= longest_text) {
             std::vector<std::vector<std::uint32_t>> plan;
             for (const Group& g : groups) plan.push_back(g.members);

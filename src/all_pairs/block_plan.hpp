@@ -33,13 +33,15 @@ enum class Output { kTotals, kLengths };
 
 // Bytes used at most by one index over a joined text of n bytes and its sweeps (rows measured
 // texts, their positions at most n), with one lane when lengths are kept per position.
-std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, unsigned threads);
+// wideIds as Settings::wideTextIds.
+std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, unsigned threads,
+                         bool wideIds = false);
 
 // Groups of list positions, in list order, covering 0 .. columns.size() - 1. Throws
 // MemoryBudgetError when no split fits.
 std::vector<std::vector<std::uint32_t>> PlanGroups(const std::vector<Column>& columns,
                                                    std::uint64_t budget, Output output,
-                                                   unsigned threads);
+                                                   unsigned threads, bool wideIds = false);
 
 }  // namespace all_pairs
 

@@ -50,6 +50,8 @@ struct Settings {
     // 0 for the defaults; at most the defaults. Results never depend on them.
     std::uint32_t chunkRows = 0;
     std::uint32_t blockRows = 0;
+    // For tests: text ids in 32 bits even where 16 would do (and memory counted for them).
+    bool wideTextIds = false;
     // When given, the work done is added to it as it goes on, in the units of ProgressTotal.
     std::atomic<std::uint64_t>* progress = nullptr;
 };

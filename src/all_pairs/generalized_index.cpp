@@ -104,14 +104,32 @@ std::uint64_t CGeneralizedIndex::JoinedLength(const std::vector<Column>& columns
     return n;
 }
 
-std::uint64_t CGeneralizedIndex::PeakBytes(std::uint64_t n) {
-    // While the LCP is gathered: suffix array, PLCP and LCP (the text is gone by then; the
-    // sort held the text, the suffix array and under a byte per byte of ranks).
-    return n * (sizeof(std::int32_t) + 2 * sizeof(std::uint32_t));
+bool CGeneralizedIndex::ShortTextIds(std::uint32_t members, bool wideIds) {
+    return !wideIds && members < kShortIdMembers;
+}
+
+std::uint64_t CGeneralizedIndex::PeakBytes(std::uint64_t n, std::uint32_t members,
+                                           bool keepSuffixArray, bool wideIds) {
+    // Kept: suffix array, PLCP and LCP while the LCP is gathered. Otherwise: suffix array, PLCP
+    // and text ids while the ids are made and the LCP takes the suffix array's place. The sort
+    // held less: the text, the suffix array and under a byte per byte of ranks.
+    const std::uint64_t ids =
+        ShortTextIds(members, wideIds) ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    return n * (keepSuffixArray ? sizeof(std::int32_t) + 2 * sizeof(std::uint32_t)
+                                : sizeof(std::int32_t) + sizeof(std::uint32_t) + ids);
+}
+
+std::uint64_t CGeneralizedIndex::HeldBytes(std::uint64_t n, std::uint32_t members,
+                                           bool keepSuffixArray, bool wideIds) {
+    const std::uint64_t ids =
+        ShortTextIds(members, wideIds) ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+    return n * (sizeof(std::uint32_t) + ids + (keepSuffixArray ? sizeof(std::int32_t) : 0));
 }
 
 CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
-                                     const std::vector<std::uint32_t>& members, unsigned threads) {
+                                     const std::vector<std::uint32_t>& members, unsigned threads,
+                                     bool keepSuffixArray, bool wideIds)
+    : m_shortIds(ShortTextIds(static_cast<std::uint32_t>(members.size()), wideIds)) {
     const std::uint64_t joined = JoinedLength(columns, members);
     if (joined > longest_text) throw std::length_error("all-pairs index over the text limit");
     const std::uint32_t n = static_cast<std::uint32_t>(joined);
@@ -139,8 +157,9 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
         if (column.hasSecond) append(column.second);
     }
 
-    // Arrays are left uninitialised: their first touch is in the passes on all threads.
-    m_sa.reset(new std::int32_t[n]);
+    // Arrays are left uninitialised: their first touch is in the passes on all threads. The
+    // suffix array has room for the LCP's last entry, for when the LCP takes its place.
+    m_sa.reset(new std::int32_t[std::uint64_t{n} + 1]);
     const std::vector<unsigned char>& joinedText = s;
     construct_suffix_array(joinedText.begin(), joinedText.end(), m_sa.get(), m_sa.get() + n);
 
@@ -169,23 +188,49 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     });
     // Nothing below reads the text: its bytes go before the LCP is gathered.
     std::vector<unsigned char>().swap(s);
-    m_lcp.reset(new std::uint32_t[std::uint64_t{n} + 1]);
-    m_lcp[n] = 0;
-    ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t i = from; i < to; ++i)
-            m_lcp[i] = plcp[static_cast<std::uint32_t>(m_sa[i])];
-    });
-    plcp.reset();
 
+    // With the suffix array kept, the LCP gets its own array and the PLCP goes before the text
+    // ids are made; otherwise the text ids are made first and the LCP is gathered over the
+    // suffix array, each row's entry read before it is overwritten.
+    auto gather = [&](std::uint32_t* lcp) {
+        ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t i = from; i < to; ++i)
+                lcp[i] = plcp[static_cast<std::uint32_t>(m_sa[i])];
+        });
+        lcp[n] = 0;
+    };
+    if (keepSuffixArray) {
+        m_ownLcp.reset(new std::uint32_t[std::uint64_t{n} + 1]);
+        gather(m_ownLcp.get());
+        m_lcp = m_ownLcp.get();
+        plcp.reset();
+    }
     // 0 is the smallest byte, so the rows of suffixes starting with it come first; every other
     // row belongs to the last text id starting at or before its position. Absent (empty) texts
     // share their start with the next one and are passed over.
     const CTextOfPosition textOf(m_starts, n);
-    m_text.reset(new std::uint32_t[n]);
-    ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t i = from; i < to; ++i)
-            m_text[i] = i < zeroRows ? kNoText : textOf(static_cast<std::uint32_t>(m_sa[i]));
-    });
+    auto label = [&](auto* ids, auto none) {
+        ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t i = from; i < to; ++i)
+                ids[i] =
+                    i < zeroRows
+                        ? none
+                        : static_cast<decltype(none)>(textOf(static_cast<std::uint32_t>(m_sa[i])));
+        });
+    };
+    if (ShortTextIds()) {
+        m_shortText.reset(new std::uint16_t[n]);
+        label(m_shortText.get(), kNoShortText);
+    } else {
+        m_text.reset(new std::uint32_t[n]);
+        label(m_text.get(), kNoText);
+    }
+    if (!keepSuffixArray) {
+        // Signed and unsigned forms of one type may name the same storage.
+        m_lcp = reinterpret_cast<std::uint32_t*>(m_sa.get());
+        gather(reinterpret_cast<std::uint32_t*>(m_sa.get()));
+        m_keptSa = false;
+    }
 }
 
 }  // namespace all_pairs

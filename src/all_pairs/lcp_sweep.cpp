@@ -58,11 +58,13 @@ std::vector<T> MaskTable(std::uint32_t lanes, std::uint32_t width) {
     return table;
 }
 
+// TextId: the index's text ids, 16 or 32 bits.
+template <class TextId>
 class CSweep {
   public:
-    CSweep(const CGeneralizedIndex& index, const SweepPlan& plan)
+    CSweep(const CGeneralizedIndex& index, const SweepPlan& plan, const TextId* text)
         : m_lcp(index.Lcp()),
-          m_text(index.TextOf()),
+          m_text(text),
           m_sa(index.SuffixArray()),
           m_n(index.Size()),
           m_lanes(plan.lanes),
@@ -135,11 +137,14 @@ class CSweep {
 
     std::uint32_t Lanes() const { return m_lanes; }
     std::uint32_t Width() const { return m_width; }
-    std::uint32_t RowOf(std::uint32_t i) const { return m_rowOf[m_text[i] + 1]; }
+    std::uint32_t RowOf(std::uint32_t i) const { return m_rowOf[Slot(i)]; }
     std::uint32_t TextOf(std::uint32_t i) const { return m_text[i]; }
     std::uint32_t Start(std::uint32_t i) const { return static_cast<std::uint32_t>(m_sa[i]); }
 
   private:
+    // Entry of row i in the tables by text id + 1: the id of no text (all ones) wraps to 0.
+    std::size_t Slot(std::uint32_t i) const { return static_cast<TextId>(m_text[i] + 1); }
+
     std::uint32_t End(std::uint32_t c) const {
         return static_cast<std::uint32_t>(
             std::min<std::uint64_t>(m_n, std::uint64_t{c + 1} * m_chunk));
@@ -170,7 +175,7 @@ class CSweep {
     }
     template <class T>
     const T* MaskOf(std::uint32_t i) const {
-        return Masks<T>() + std::size_t{m_laneOf[m_text[i] + 1]} * m_width;
+        return Masks<T>() + std::size_t{m_laneOf[Slot(i)]} * m_width;
     }
 
     // Exit minima of chunk [s, e) started from "infinite" in both directions, as 32-bit values
@@ -182,7 +187,7 @@ class CSweep {
         for (std::uint32_t i = s; i < e; ++i) {
             MinInto(state.data(), static_cast<T>(m_lcp[i]), m_width);
             OrInto(state.data(), MaskOf<T>(i), m_width);
-            const std::uint32_t lane = m_laneOf[m_text[i] + 1];
+            const std::uint32_t lane = m_laneOf[Slot(i)];
             if (lane < m_lanes) has[lane] = 1;
         }
         Widen(state.data(), downExit);
@@ -253,7 +258,7 @@ class CSweep {
     }
 
     const std::uint32_t* m_lcp;
-    const std::uint32_t* m_text;
+    const TextId* m_text;
     const std::int32_t* m_sa;
     std::uint32_t m_n;
     std::uint32_t m_lanes;
@@ -282,8 +287,8 @@ class CTotalsSink {
           m_narrow(m_wide.size(), 0),
           m_adds(rows, 0) {}
 
-    template <class T>
-    void Take(const CSweep&, std::uint32_t, std::uint32_t row, const T* match) {
+    template <class Sweep, class T>
+    void Take(const Sweep&, std::uint32_t, std::uint32_t row, const T* match) {
         if constexpr (sizeof(T) == sizeof(std::uint32_t)) {
             std::uint64_t* sum = &m_wide[std::size_t{row} * m_width];
             for (std::uint32_t l = 0; l < m_width; ++l) sum[l] += match[l];
@@ -321,8 +326,8 @@ class CLengthsSink {
     CLengthsSink(std::uint32_t* out, std::uint32_t lanes, const std::vector<std::uint64_t>& base)
         : m_out(out), m_lanes(lanes), m_base(base) {}
 
-    template <class T>
-    void Take(const CSweep& sweep, std::uint32_t i, std::uint32_t, const T* match) {
+    template <class Sweep, class T>
+    void Take(const Sweep& sweep, std::uint32_t i, std::uint32_t, const T* match) {
         const std::uint64_t position = m_base[sweep.TextOf(i)] + sweep.Start(i);
         std::uint32_t* out = m_out + position * m_lanes;
         for (std::uint32_t l = 0; l < m_lanes; ++l) out[l] = match[l];
@@ -334,24 +339,37 @@ class CLengthsSink {
     const std::vector<std::uint64_t>& m_base;  // per text id: output position of its start
 };
 
+// Calls work with a sweep over the index's text ids, whichever width they have.
+template <class Work>
+void WithSweep(const CGeneralizedIndex& index, const SweepPlan& plan, Work work) {
+    if (index.ShortTextIds()) {
+        CSweep<std::uint16_t> sweep(index, plan, index.ShortTextOf());
+        work(sweep);
+    } else {
+        CSweep<std::uint32_t> sweep(index, plan, index.TextOf());
+        work(sweep);
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const SweepPlan& plan,
                                        unsigned threads) {
-    CSweep sweep(index, plan);
-    sweep.Prepare(threads);
-    const std::uint32_t width = sweep.Width();
     std::vector<std::uint64_t> totals(std::size_t{plan.rows} * plan.lanes, 0);
-    std::mutex lock;
-    sweep.Run(
-        threads, [&]() { return CTotalsSink(plan.rows, width); },
-        [&](CTotalsSink& sink) {
-            const std::vector<std::uint64_t>& sums = sink.Sums();
-            std::lock_guard<std::mutex> hold(lock);
-            for (std::uint32_t r = 0; r < plan.rows; ++r)
-                for (std::uint32_t l = 0; l < plan.lanes; ++l)
-                    totals[std::size_t{r} * plan.lanes + l] += sums[std::size_t{r} * width + l];
-        });
+    WithSweep(index, plan, [&](auto& sweep) {
+        sweep.Prepare(threads);
+        const std::uint32_t width = sweep.Width();
+        std::mutex lock;
+        sweep.Run(
+            threads, [&]() { return CTotalsSink(plan.rows, width); },
+            [&](CTotalsSink& sink) {
+                const std::vector<std::uint64_t>& sums = sink.Sums();
+                std::lock_guard<std::mutex> hold(lock);
+                for (std::uint32_t r = 0; r < plan.rows; ++r)
+                    for (std::uint32_t l = 0; l < plan.lanes; ++l)
+                        totals[std::size_t{r} * plan.lanes + l] += sums[std::size_t{r} * width + l];
+            });
+    });
     return totals;
 }
 
@@ -366,10 +384,11 @@ void SweepLengths(const CGeneralizedIndex& index, const SweepPlan& plan,
         // Unsigned arithmetic: base + start wraps back to the output position.
         if (row != kNone) base[t] = rowStart[row] - index.TextStart(static_cast<std::uint32_t>(t));
     }
-    CSweep sweep(index, plan);
-    sweep.Prepare(threads);
-    sweep.Run(
-        threads, [&]() { return CLengthsSink(out, plan.lanes, base); }, [](CLengthsSink&) {});
+    WithSweep(index, plan, [&](auto& sweep) {
+        sweep.Prepare(threads);
+        sweep.Run(
+            threads, [&]() { return CLengthsSink(out, plan.lanes, base); }, [](CLengthsSink&) {});
+    });
 }
 
 std::uint64_t SweepBytes(std::uint64_t indexSize, std::uint32_t lanes, std::uint32_t rows,

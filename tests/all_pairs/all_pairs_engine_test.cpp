@@ -178,6 +178,7 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
     s.threads = 1 + rng() % 4;
     s.chunkRows = rng() % 3 == 0 ? 0 : 1 + rng() % 40;
     s.blockRows = rng() % 3 == 0 ? 0 : 1 + rng() % 16;
+    s.wideTextIds = rng() % 2 == 0;
     if (rng() % 2 == 0) {
         std::uint64_t largest[2] = {0, 0};
         for (const Entry& e : set) {
@@ -191,10 +192,11 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
             }
         }
         const auto rows = static_cast<std::uint32_t>(set.size());
-        s.memoryBudget = std::max(all_pairs::BlockBytes(largest[0] + largest[1], rows,
-                                                        all_pairs::Output::kLengths, s.threads),
-                                  all_pairs::BlockBytes(largest[0] + largest[1], rows,
-                                                        all_pairs::Output::kTotals, s.threads));
+        s.memoryBudget =
+            std::max(all_pairs::BlockBytes(largest[0] + largest[1], rows,
+                                           all_pairs::Output::kLengths, s.threads, s.wideTextIds),
+                     all_pairs::BlockBytes(largest[0] + largest[1], rows,
+                                           all_pairs::Output::kTotals, s.threads, s.wideTextIds));
     }
     return s;
 }
@@ -202,7 +204,8 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
 std::string Describe(const std::vector<Entry>& set, const Settings& s) {
     std::string text = "threads " + std::to_string(s.threads) + " chunk " +
                        std::to_string(s.chunkRows) + " block " + std::to_string(s.blockRows) +
-                       " budget " + std::to_string(s.memoryBudget) + "; texts:";
+                       (s.wideTextIds ? " wide ids" : "") + " budget " +
+                       std::to_string(s.memoryBudget) + "; texts:";
     for (const Entry& e : set)
         text += " " + std::to_string(e.text.size()) +
                 (e.hasSecond ? "+" + std::to_string(e.second.size()) : "");
@@ -274,6 +277,7 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     settings[1].threads = 7;
     settings[1].chunkRows = 1000;
     settings[1].blockRows = 37;
+    settings[1].wideTextIds = true;
     settings[2].threads = 3;
     settings[2].memoryBudget = all_pairs::BlockBytes(2 * 70010, 2, all_pairs::Output::kLengths, 3);
     settings[3].threads = 0;
