@@ -121,7 +121,13 @@ void CArraysAhead::Work(unsigned share) {
         hold.lock();
         slot.result = std::move(result);
         slot.state = slot.result ? State::done : State::gone;
-        if (!slot.result) m_held -= bytes;
+        // Until taken, a result holds its text, and its suffix array only when sorted here.
+        slot.bytes =
+            slot.result
+                ? slot.result->text.size() +
+                      (slot.result->sa ? sizeof(std::int32_t) * slot.result->text.size() : 0)
+                : 0;
+        m_held = m_held - bytes + slot.bytes;
         m_changed.notify_all();
     }
 }
@@ -161,6 +167,7 @@ std::unique_ptr<CArraysAhead::Result> CArraysAhead::Prepare(const Source& source
             return nullptr;
         case ArrayFileRead::read:
             result->valid = IsSuffixArrayOf(text, n, result->sa.get());
+            if (result->valid) result->sa.reset();  // the file holds it; the loop needs no copy
             break;
         case ArrayFileRead::unfit:
             result->file = StampOfName(arrayName);

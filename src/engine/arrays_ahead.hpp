@@ -38,7 +38,7 @@ class CArraysAhead {
         std::string text;        // the searched text judged, in the form compared
         bool valid = false;      // the suffix array file holds their suffix array
         velmor::FileStamp file;  // state of the suffix array file judged (all zero: none)
-        std::unique_ptr<std::int32_t[]> sa;  // the entries read (valid) or sorted (not valid)
+        std::unique_ptr<std::int32_t[]> sa;  // the entries sorted when not valid
     };
 
     // Starts the work on the sources in the order they will be asked for, each once. Results

@@ -91,7 +91,7 @@ std::unique_ptr<std::int32_t[]> CSuffixArrayFiles::Ensure(const std::string& tex
     std::unique_ptr<CArraysAhead::Result> ahead = m_ahead ? m_ahead->Take(textName) : nullptr;
     // Worked out ahead for these very bytes, and the file is as it was judged then: the same
     // outcome as below, without reading or sorting again.
-    if (ahead && ahead->text.size() == length &&
+    if (ahead && !(ahead->valid && read) && ahead->text.size() == length &&
         std::equal(text, text + length,
                    reinterpret_cast<const unsigned char*>(ahead->text.data())) &&
         StampOfName(arrayName) == ahead->file) {
