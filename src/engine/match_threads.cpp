@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include "parallel/helper_threads.hpp"
 
 std::uint32_t ChunkCount(std::uint32_t begin, std::uint32_t end, unsigned threads,
                          std::uint32_t minChunk) {
@@ -46,18 +45,8 @@ std::uint32_t ForEachChunk(
             next = chunks;
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    for (unsigned t = 1; t < workers; ++t) {
-        // Without another thread the chunks still all run, only on fewer threads.
-        try {
-            pool.emplace_back(run);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    run();
-    for (std::thread& t : pool) t.join();
+    // Without another thread the chunks still all run, only on fewer threads.
+    velmor::run_with_helpers(workers - 1, run);
     if (failure) std::rethrow_exception(failure);
     return chunks;
 }

@@ -1,9 +1,9 @@
 #include "parallel/task_pool.hpp"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "parallel/helper_threads.hpp"
 
 namespace velmor {
 
@@ -43,18 +43,8 @@ void task_pool::work_until_done() {
 }
 
 void task_pool::run() {
-    std::vector<std::thread> helpers;
-    helpers.reserve(m_threads - 1);
-    for (unsigned t = 1; t < m_threads; ++t) {
-        // Without another thread the tasks still all run, only on fewer threads.
-        try {
-            helpers.emplace_back([this] { work_until_done(); });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work_until_done();
-    for (std::thread& helper : helpers) helper.join();
+    // Without another thread the tasks still all run, only on fewer threads.
+    run_with_helpers(m_threads - 1, [this] { work_until_done(); });
     while (!m_waiting.empty()) m_waiting.pop();
     if (m_failure) {
         std::exception_ptr failure = m_failure;
