@@ -33,7 +33,7 @@ class CHelperPool {
   public:
     // Never destroyed: helpers may still be running when the process ends.
     static CHelperPool& Instance() {
-        static CHelperPool* pool = new CHelperPool;
+        static CHelperPool* pool = Started();
         return *pool;
     }
 
@@ -65,6 +65,19 @@ class CHelperPool {
     }
 
   private:
+    // A child process has only the thread that forked it: its helpers are none of the parent's
+    // (the lock is held across the fork so that the list is whole).
+    static CHelperPool* Started() {
+        auto* pool = new CHelperPool;
+        pthread_atfork([] { Instance().m_lock.lock(); }, [] { Instance().m_lock.unlock(); },
+                       [] {
+                           CHelperPool& forked = Instance();
+                           forked.m_idle.clear();
+                           forked.m_lock.unlock();
+                       });
+        return pool;
+    }
+
     void Serve(Helper* helper) {
         for (;;) {
             const std::function<void()>* body;

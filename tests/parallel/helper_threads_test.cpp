@@ -1,11 +1,13 @@
 // Kept helper threads: every share of the work is done exactly once whatever the helpers asked
 // for, calls from several threads at once are served, a failure reaches the caller and leaves
-// the helpers usable, and helpers take no signals.
+// the helpers usable, helpers take no signals, and a forked child gets helpers of its own.
 #include "parallel/helper_threads.hpp"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <stdexcept>
@@ -82,6 +84,16 @@ TEST(HelperThreads, HelpersBlockEverySignal) {
             if (sigismember(&mask, signal) != 1) ++unblocked;
     });
     EXPECT_EQ(unblocked.load(), 0u) << helped.load() << " helpers ran";
+}
+
+TEST(HelperThreads, ForkedChildStartsItsOwn) {
+    EXPECT_EQ(RunItems(4), std::vector<unsigned>(kItems, 1));  // the parent keeps helpers
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RunItems(4) == std::vector<unsigned>(kItems, 1) ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
