@@ -149,9 +149,17 @@ void CMatrixGenerator::WriteTileFile(gengetopt_args_info& options) {
     const std::string name = TileFileName(options);
     std::ostringstream text;
     WriteTile(text, tile);
+    // A tile file is an output like a matrix file: the same messages and status when it fails.
     velmor::UserOutputFile file(name);
-    if (!file.Open() || !file.Write(text.str()) || !file.Commit()) {
-        throw CTileError("cannot write tile file " + name + ".");
+    if (!file.Open()) {
+        std::cout << "CMatrixGenerator: Encountring problem opening output file: " << name << "."
+                  << std::endl;
+        throw " problem openning output file";
+    }
+    if (!file.Write(text.str()) || !file.Commit()) {
+        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << name << "."
+                  << std::endl;
+        throw " problem writing output file";
     }
 }
 

@@ -264,6 +264,17 @@ TEST(TilesE2E, RefusedTileRuns) {
     EXPECT_EQ(run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"}).status, 0);
 }
 
+TEST(TilesE2E, TileFileThatCannotBeWrittenFailsAsAMatrixFile) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGT\n");
+    dir.write("b.fa", ">b\nACGA\n");
+    const RunResult run = run_velmor(
+        dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=missing/t.tile"});
+    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening output file: missing/t.tile.\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(dir.exists("missing"));
+}
+
 TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
     TempDir dir;
     dir.write("a.fa", ">a\nACGTACGT\n");
