@@ -44,7 +44,15 @@ debian_set mers parsnp 'usr/share/doc/parsnp/examples/mers_virus/genomes/*' || e
 debian_set ecoli ragout-examples 'usr/share/doc/ragout/examples/E.Coli/references/*.fasta.gz' ||
     echo "no E. coli set"
 
-seconds() { /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -1; }
+# Wall seconds to the millisecond (time's own figure has 10 ms steps, a third of some runs)
+# and peak resident KB.
+seconds() {
+    local start end kb
+    start=$(date +%s%N)
+    kb=$(/usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1)
+    end=$(date +%s%N)
+    printf "%.3f %s\n" "$(echo "($end - $start) / 1000000000" | bc -l)" "$kb"
+}
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 printf "%-10s %-4s %9s %9s %9s %9s %9s %9s %9s %9s\n" set cpus cold warm phylonium andi \
