@@ -10,8 +10,11 @@
 namespace all_pairs {
 namespace {
 
-// Room for what the estimates leave out (thread stacks' bookkeeping, small tables).
-constexpr std::uint64_t kSlack = 1u << 16;
+// Room for what the estimates leave out: the program itself (code, libraries) and small tables,
+// about 5 MB measured, and per thread what the deepest work of a stage leaves of its stack
+// (threads are kept between stages).
+constexpr std::uint64_t kSlack = std::uint64_t{8} << 20;
+constexpr std::uint64_t kStackPerThread = std::uint64_t{1} << 20;
 
 std::uint64_t Joined(const Column& column) {
     return std::uint64_t{column.text.size} + 1 +
@@ -50,7 +53,8 @@ std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, uns
     const std::uint64_t kept = lengths ? n * sizeof(std::uint32_t) : 0;
     const std::uint64_t sweeping = CGeneralizedIndex::HeldBytes(n, rows, lengths, wideIds) +
                                    SweepBytes(n, lanes, rows, threads) + kept;
-    return std::max(CGeneralizedIndex::PeakBytes(n, rows, lengths, wideIds), sweeping) + kSlack;
+    return std::max(CGeneralizedIndex::PeakBytes(n, rows, lengths, wideIds), sweeping) + kSlack +
+           threads * kStackPerThread;
 }
 
 std::vector<std::vector<std::uint32_t>> PlanGroups(const std::vector<Column>& columns,

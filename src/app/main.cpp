@@ -12,6 +12,10 @@
 #include <iostream>
 #include <new>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "atomic_file/temporary_registry.hpp"
 #include "driver/matrix_generator.hpp"
 #include "tiles/tile_file.hpp"
@@ -19,9 +23,17 @@
 namespace {
 constexpr int kFileFailureStatus = 2;
 constexpr int kTileFailureStatus = 1;  // like an option error: the run was asked the impossible
-}
+// Blocks from this size on are taken from the system and given back when freed. Otherwise the
+// allocator raises the bound as large blocks are freed and keeps later ones of a finished stage
+// (texts and suffix arrays worked out ahead, on many threads) in its pools, memory that the
+// budget of the stage after it never counted.
+constexpr int kOwnMappingBytes = 256 * 1024;
+}  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+#endif
     // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.
     velmor::RemoveTemporariesOnSignals();
     try {
