@@ -19,10 +19,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "threads/thread_cap.hpp"
 #include "parallel/task_pool.hpp"
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/sort_split.hpp"
+#include "threads/thread_cap.hpp"
 
 // A group of two or more entries whose suffixes start with the same character, and the entry
 // that the next suffix preceded by that character must match. The character and the last entry
