@@ -157,7 +157,8 @@ void sort_sample(TextIterator text_begin, TextIterator text_end, Iterator sa, st
         text_begin, text_end, sa, mark, [](Iterator, Iterator) {},
         [sa, mark](velmor::task_pool&, std::ptrdiff_t first, std::ptrdiff_t last) {
             mark(sa + first, sa + last);
-        });
+        },
+        threads);
     tasks.add(pool, true, 0, samples, 32);
     pool.run();
 }
@@ -174,7 +175,8 @@ void sort_all(TextIterator text_begin, TextIterator text_end, Iterator sa, std::
         [&less](Iterator first, Iterator last) { sort_marked_groups(first, last, less); },
         [sa, &less](velmor::task_pool& p, std::ptrdiff_t first, std::ptrdiff_t last) {
             add_quicksort_tasks(p, sa, first, last, less);
-        });
+        },
+        threads);
     tasks.add(pool, false, 0, n, 31);
     pool.run();
 }

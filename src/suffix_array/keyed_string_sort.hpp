@@ -131,7 +131,7 @@ class keyed_string_sort {
               bool first_loading) {
         const unsigned char* base = reinterpret_cast<const unsigned char*>(&*str);
         const std::ptrdiff_t rest = m_strEnd - str;  // remaining length of entry x is rest - x
-        constexpr std::ptrdiff_t ahead = 16;
+        constexpr std::ptrdiff_t ahead = 64;
         auto position = [&](std::ptrdiff_t i) {
             return first_loading ? static_cast<std::int32_t>(m_first[i]) : keys[i].position;
         };
