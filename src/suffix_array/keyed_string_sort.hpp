@@ -31,7 +31,8 @@ constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 15;
 // An entry with the next cached bytes of its suffix, the first in the most significant byte;
 // bytes beyond the end of the text are 0 and never read as keys (such an entry is the empty
 // suffix by then, found by its position).
-struct keyed_entry {
+// Packed to 12 bytes: the key arrays of all threads are part of the peak memory of a sort.
+struct __attribute__((packed)) keyed_entry {
     std::uint64_t bytes;    // the next cached_bytes bytes from the depth of the last loading
     std::int32_t position;  // the entry itself
 };
