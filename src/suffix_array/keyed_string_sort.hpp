@@ -78,6 +78,7 @@ class keyed_string_sort {
         } else {
             no_empty(m_front, str, 0, 0, count, limit);
         }
+        while (m_waiting != 0) finish_oldest();
     }
 
   private:
@@ -178,11 +179,50 @@ class keyed_string_sort {
         return la == lb ? 0 : (la < lb ? -1 : 1);
     }
 
+    // A final piece whose finishing waits for its text to arrive.
+    struct final_piece {
+        keyed_entry* keys;
+        TextIterator str;
+        std::int32_t index;
+        std::ptrdiff_t from;
+        std::ptrdiff_t to;
+        std::int32_t limit;
+    };
+
+    // Final pieces finished later; a power of two.
+    static constexpr unsigned finish_window = 8;
+
+    // Finishes the final piece keys[from, to) (see finish_now). A piece that reads the text is
+    // put behind a few others after asking for the text of its entries, and finished when those
+    // ahead of it are: the pieces are small and the text of their entries lies scattered, so the
+    // waits on it overlap instead of following one another. Pieces are disjoint, and nothing
+    // else touches the places of a final piece in either key array, so the order of finishing
+    // does not matter.
+    void finish(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
+                std::ptrdiff_t to, std::int32_t limit) {
+        if (limit == 0 || to - from < 2) {
+            finish_now(keys, str, index, from, to, limit);
+            return;
+        }
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(&*(str + index));
+        for (std::ptrdiff_t i = from; i < to; ++i) __builtin_prefetch(text + keys[i].position);
+        if (m_waiting == finish_window) finish_oldest();
+        m_pieces[(m_oldest + m_waiting) % finish_window] = {keys, str, index, from, to, limit};
+        ++m_waiting;
+    }
+
+    void finish_oldest() {
+        const final_piece piece = m_pieces[m_oldest];
+        m_oldest = (m_oldest + 1) % finish_window;
+        --m_waiting;
+        finish_now(piece.keys, piece.str, piece.index, piece.from, piece.to, piece.limit);
+    }
+
     // Copies the final piece keys[from, to) back to the array, ordered by limited prefixes, and
     // hands each group tied at the limit to the policy, as suffix_insertion_sort does: a stable
     // insertion, so tied entries keep their order, comparing on the cached bytes first.
-    void finish(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                std::ptrdiff_t to, std::int32_t limit) {
+    void finish_now(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
+                    std::ptrdiff_t to, std::int32_t limit) {
         if (limit > 0 && to - from >= 2) {
             // The next bytes of all entries at once, so that few comparisons wait on the text.
             if (index > 0) {
@@ -284,11 +324,14 @@ class keyed_string_sort {
         finish(keys, str, index, from, to, limit);
     }
 
-    TextIterator m_strEnd;  // end of the text
-    Iterator m_first;       // the array entry that keys[0] stands for
-    Policy m_policy;        // what the plain routines do with a tied group
-    keyed_entry* m_front;   // the thread's first key array
-    keyed_entry* m_back;    // the thread's second key array
+    TextIterator m_strEnd;                // end of the text
+    Iterator m_first;                     // the array entry that keys[0] stands for
+    Policy m_policy;                      // what the plain routines do with a tied group
+    keyed_entry* m_front;                 // the thread's first key array
+    keyed_entry* m_back;                  // the thread's second key array
+    final_piece m_pieces[finish_window];  // final pieces waiting, from m_oldest on
+    unsigned m_oldest = 0;                // place of the oldest waiting piece
+    unsigned m_waiting = 0;               // final pieces waiting
 };
 
 // Sorts [first, last) (at most keyed_sort_limit entries) on cached characters, like
