@@ -288,7 +288,11 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     // read-modify-write that pieces on several threads need.
     const bool alone = all.count == 1;
     velmor::parallel_for(all.count, threads, [&](std::size_t piece) {
-        for (long long i = all.first(piece); i < all.first(piece + 1); ++i) {
+        const long long end = all.first(piece + 1);
+        for (long long i = all.first(piece); i < end; ++i) {
+            if (i + checker_detail::prefetch_distance < end) {
+                prefetch(seen.data(), sa_first[i + checker_detail::prefetch_distance] / word_bits);
+            }
             const long long v = sa_first[i];
             const std::uint64_t bit = std::uint64_t{1} << (v % word_bits);
             std::atomic<std::uint64_t>& word = seen[static_cast<std::size_t>(v / word_bits)];
