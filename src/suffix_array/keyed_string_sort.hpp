@@ -204,8 +204,14 @@ class keyed_string_sort {
             finish_now(keys, str, index, from, to, limit);
             return;
         }
+        // The comparisons read up to the limit: the last byte they may need can lie on the
+        // next line.
         const unsigned char* text = reinterpret_cast<const unsigned char*>(&*(str + index));
-        for (std::ptrdiff_t i = from; i < to; ++i) __builtin_prefetch(text + keys[i].position);
+        const std::int32_t last = limit - 1;
+        for (std::ptrdiff_t i = from; i < to; ++i) {
+            __builtin_prefetch(text + keys[i].position);
+            __builtin_prefetch(text + keys[i].position + last);
+        }
         if (m_waiting == finish_window) finish_oldest();
         m_pieces[(m_oldest + m_waiting) % finish_window] = {keys, str, index, from, to, limit};
         ++m_waiting;
