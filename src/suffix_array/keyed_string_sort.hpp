@@ -26,7 +26,9 @@
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
-constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 15;
+// The arrays of all threads are part of the peak memory: at 16K entries they stay below a
+// sixth of a byte per text byte for texts from 20 MB on 15 threads.
+constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 14;
 
 // An entry with the next cached bytes of its suffix, the first in the most significant byte;
 // bytes beyond the end of the text are 0 and never read as keys (such an entry is the empty

@@ -22,9 +22,9 @@ constexpr std::ptrdiff_t smallest_sort_split = 16;
 // The split size in force.
 std::ptrdiff_t sort_split();
 
-// Largest block of the block partition (from 32K entries, a block and its scratch stay in the
-// cache of one core), never above the split size.
-constexpr std::ptrdiff_t largest_partition_block = std::ptrdiff_t{1} << 15;
+// Largest block of the block partition (a block and its scratch stay in the cache of one core,
+// and the scratch of every thread is part of the peak memory), never above the split size.
+constexpr std::ptrdiff_t largest_partition_block = std::ptrdiff_t{1} << 14;
 inline std::ptrdiff_t partition_block() { return std::min(sort_split(), largest_partition_block); }
 
 // Ranges of more entries than this are partitioned on all threads, before the tasks start.
