@@ -26,8 +26,8 @@
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
-// The arrays of all threads are part of the peak memory: at 16K entries they stay below a
-// sixth of a byte per text byte for texts from 20 MB on 15 threads.
+// The arrays of all threads are part of the peak memory: at 16K entries, those of 15 threads
+// come to about a quarter of a byte per text byte of a 20 MB text.
 constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 14;
 
 // An entry with the next cached bytes of its suffix, the first in the most significant byte;
