@@ -46,11 +46,16 @@ velmor_have_neighbor() {
         command -v phylip >/dev/null 2>&1
 }
 
-# The Debian packages of the build tools that are missing: a C++ compiler, CMake.
+# The Debian packages of the build tools that are missing: a C++ compiler, CMake, xxHash, zlib.
 velmor_missing_build_tools() {
     velmor_have_compiler || echo g++
     velmor_have_cmake || echo cmake
+    velmor_have_header xxhash.h || echo libxxhash-dev
+    velmor_have_header zlib.h || echo zlib1g-dev
 }
+
+# R with phangorn, whose readDist reads the matrices with whole labels.
+velmor_have_phangorn() { Rscript -e 'library(phangorn)' >/dev/null 2>&1; }
 
 # velmor_require TAG TASK PACKAGE...: ends the script, naming the packages, when any are given.
 velmor_require() {

@@ -5,7 +5,8 @@
 # repository root; VELMOR_JOBS sets the parallel jobs, 8 at most by default)
 # It first installs what is missing when it can: a C++ compiler, CMake and GoogleTest, which it
 # cannot do without (it fails naming them), and clang (fuzz targets), quicktree and phylip (tree
-# test), zlib and xxHash headers, without which the parts that need them are skipped.
+# tests), R's phangorn (long-labels test) and snakemake (workflow test), without which the parts
+# that need them are skipped; xxHash and zlib headers are needed to build at all.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,8 +22,8 @@ wanted() {
     velmor_have_clang || echo clang
     velmor_have_quicktree || echo quicktree
     velmor_have_neighbor || echo phylip
-    velmor_have_header zlib.h || echo zlib1g-dev
-    velmor_have_header xxhash.h || echo libxxhash-dev
+    velmor_have_phangorn || echo r-cran-phangorn
+    command -v snakemake >/dev/null 2>&1 || echo snakemake
 }
 
 # shellcheck disable=SC2046  # package names are single words
@@ -33,7 +34,9 @@ for package in $(wanted); do
     case $package in
         libgtest-dev) ;;
         clang) echo "test: clang is missing: the fuzz targets will be skipped" ;;
-        quicktree | phylip) echo "test: $package is missing: the tree test will be skipped" ;;
+        quicktree | phylip) echo "test: $package is missing: the tree tests will be skipped" ;;
+        r-cran-phangorn) echo "test: $package is missing: the long-labels test will be skipped" ;;
+        snakemake) echo "test: snakemake is missing: the workflow test will be skipped" ;;
         *) echo "test: $package is missing (not used by the tests yet)" ;;
     esac
 done

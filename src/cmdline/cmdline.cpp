@@ -58,6 +58,15 @@ const char* gengetopt_args_info_help[] = {
     "                               errors only",
     "  -i, --index-dir=folder     Folder for clean texts, suffix arrays and other \n"
     "                               derived files (default: beside each input)",
+    "      --blocks=K             Split the list into K blocks of about equal \n"
+    "                               length, for tiles",
+    "      --tile=I,J             Compute only the cells between blocks I and J (0 \n"
+    "                               <= I <= J < K) into a tile file",
+    "      --tile-output=filename Tile file to write (default: tile-I-J.tile)",
+    "      --merge                The words are tile files: merge them into the \n"
+    "                               whole matrices",
+    "      --dry-run              Print the memory each tile needs at most, and \n"
+    "                               stop",
     nullptr,
 };
 
@@ -70,6 +79,11 @@ const char* const short_options = "hVa:p:o:A:ns:S:P:CrdLm:t:qi:";
 // Scanner values of the options that have no short form; above every character.
 constexpr int kSeedOption = 256;
 constexpr int kReplicatesOption = 257;
+constexpr int kBlocksOption = 258;
+constexpr int kTileOption = 259;
+constexpr int kTileOutputOption = 260;
+constexpr int kMergeOption = 261;
+constexpr int kDryRunOption = 262;
 
 // clang-format off
 const struct option long_options[] = {
@@ -93,13 +107,19 @@ const struct option long_options[] = {
     {"replicates",     1, nullptr, kReplicatesOption},
     {"quiet",          0, nullptr, 'q'},
     {"index-dir",      1, nullptr, 'i'},
+    {"blocks",         1, nullptr, kBlocksOption},
+    {"tile",           1, nullptr, kTileOption},
+    {"tile-output",    1, nullptr, kTileOutputOption},
+    {"merge",          0, nullptr, kMergeOption},
+    {"dry-run",        0, nullptr, kDryRunOption},
     {nullptr,          0, nullptr, 0},
 };
 // clang-format on
 
-// Integer: any int; Count: an int of at least 0; Seed: 0 .. 2^32 - 1; Size: bytes, with an
-// optional K, M, G or T (powers of 1024), at least 1.
-enum class Kind { Flag, Text, Integer, Real, Count, Seed, Size };
+// Integer: any int; Count: an int of at least 0; Positive: an int of at least 1; Seed:
+// 0 .. 2^32 - 1; Size: bytes, with an optional K, M, G or T (powers of 1024), at least 1; Cell:
+// two decimal ints "I,J" with 0 <= I <= J.
+enum class Kind { Flag, Text, Integer, Real, Count, Positive, Seed, Size, Cell };
 
 // One option of the table: its names, where the record keeps it, and its default. Member
 // pointers that do not apply to the kind are null.
@@ -116,6 +136,7 @@ struct OptionField {
     const char* default_text;  // initial value of a Text option; null means none
     unsigned int Record::*seed = nullptr;        // value of a Seed option
     unsigned long long Record::*size = nullptr;  // value of a Size option
+    int Record::*second = nullptr;               // J of a Cell option, whose I is integer
 };
 
 // In the order of the option table; entry i has help line i.
@@ -161,6 +182,18 @@ const OptionField fields[] = {
      nullptr, nullptr},
     {'i', "index-dir", Kind::Text, &Record::index_dir_given, &Record::index_dir_help,
      &Record::index_dir_arg, &Record::index_dir_orig, nullptr, nullptr, nullptr},
+    {kBlocksOption, "blocks", Kind::Positive, &Record::blocks_given, &Record::blocks_help, nullptr,
+     &Record::blocks_orig, &Record::blocks_arg, nullptr, nullptr},
+    {kTileOption, "tile", Kind::Cell, &Record::tile_given, &Record::tile_help, nullptr,
+     &Record::tile_orig, &Record::tile_i_arg, nullptr, nullptr, nullptr, nullptr,
+     &Record::tile_j_arg},
+    {kTileOutputOption, "tile-output", Kind::Text, &Record::tile_output_given,
+     &Record::tile_output_help, &Record::tile_output_arg, &Record::tile_output_orig, nullptr,
+     nullptr, nullptr},
+    {kMergeOption, "merge", Kind::Flag, &Record::merge_given, &Record::merge_help, nullptr, nullptr,
+     nullptr, nullptr, nullptr},
+    {kDryRunOption, "dry-run", Kind::Flag, &Record::dry_run_given, &Record::dry_run_help, nullptr,
+     nullptr, nullptr, nullptr, nullptr},
 };
 
 bool has_short_name(const OptionField& field) { return field.short_name <= UCHAR_MAX; }
@@ -227,6 +260,18 @@ unsigned long long size_unit(const char* suffix) {
     }
 }
 
+// A decimal int of at least 0 written with digits only, at text; stop receives the end.
+bool decimal_index(const char* text, char** stop, int* value) {
+    if (!std::isdigit(static_cast<unsigned char>(*text))) {
+        *stop = const_cast<char*>(text);
+        return false;
+    }
+    errno = 0;
+    const unsigned long number = std::strtoul(text, stop, 10);
+    *value = static_cast<int>(number);
+    return errno == 0 && number <= INT_MAX;
+}
+
 // Stores the converted value even when the text is not wholly a number in range; false then. A
 // number beyond its option's range would otherwise wrap into some other value.
 bool convert_number(const OptionField& field, const char* text, Record* args) {
@@ -234,11 +279,18 @@ bool convert_number(const OptionField& field, const char* text, Record* args) {
     errno = 0;
     switch (field.kind) {
         case Kind::Integer:
-        case Kind::Count: {
+        case Kind::Count:
+        case Kind::Positive: {
             const long value = std::strtol(text, &stop, 0);
             args->*field.integer = static_cast<int>(value);
-            const long lowest = field.kind == Kind::Count ? 0 : INT_MIN;
+            const long lowest =
+                field.kind == Kind::Integer ? INT_MIN : (field.kind == Kind::Count ? 0 : 1);
             return *stop == '\0' && errno == 0 && value >= lowest && value <= INT_MAX;
+        }
+        case Kind::Cell: {
+            if (!decimal_index(text, &stop, &(args->*field.integer)) || *stop != ',') return false;
+            if (!decimal_index(stop + 1, &stop, &(args->*field.second))) return false;
+            return *stop == '\0' && args->*field.integer <= args->*field.second;
         }
         case Kind::Seed: {
             const unsigned long long value = std::strtoull(text, &stop, 0);
@@ -352,6 +404,12 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
         }
     }
 
+    // J of a tile names a block, so it must be below the number of blocks once both are known.
+    if (args->tile_given && args->blocks_given && args->tile_j_arg >= args->blocks_arg) {
+        std::fprintf(stderr, "%s: invalid numeric value: %s\n", program, args->tile_orig);
+        cmdline_parser_release(&local);
+        return 1;
+    }
     if (argc > 0 && !take_inputs(argc, argv, optind, args)) {
         cmdline_parser_release(&local);
         throw std::bad_alloc();

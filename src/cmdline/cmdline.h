@@ -55,6 +55,18 @@ struct gengetopt_args_info {
     char* index_dir_arg;              // folder of the derived files
     char* index_dir_orig;             // --index-dir as typed
     const char* index_dir_help;       // help line of --index-dir
+    int blocks_arg;                   // number of blocks the list is split into for tiles
+    char* blocks_orig;                // --blocks as typed
+    const char* blocks_help;          // help line of --blocks
+    int tile_i_arg;                   // block of the tile's rows (I of --tile=I,J)
+    int tile_j_arg;                   // block of the tile's columns (J of --tile=I,J), I <= J
+    char* tile_orig;                  // --tile as typed
+    const char* tile_help;            // help line of --tile
+    char* tile_output_arg;            // tile file to write
+    char* tile_output_orig;           // --tile-output as typed
+    const char* tile_output_help;     // help line of --tile-output
+    const char* merge_help;           // help line of --merge
+    const char* dry_run_help;         // help line of --dry-run
 
     unsigned int help_given;            // --help seen
     unsigned int version_given;         // --version seen
@@ -76,6 +88,11 @@ struct gengetopt_args_info {
     unsigned int replicates_given;      // --replicates seen
     unsigned int quiet_given;           // --quiet seen: failures only on the console
     unsigned int index_dir_given;       // --index-dir seen
+    unsigned int blocks_given;          // --blocks seen
+    unsigned int tile_given;            // --tile seen
+    unsigned int tile_output_given;     // --tile-output seen
+    unsigned int merge_given;           // --merge seen: the words are tile files
+    unsigned int dry_run_given;         // --dry-run seen: memory estimates only
 
     char** inputs;            // words that are not options (FASTA names), owned, in order
     unsigned int inputs_num;  // number of entries of inputs
@@ -89,7 +106,7 @@ extern const char* gengetopt_args_info_help[];   // one help line per option, th
 // --help or --version prints and exits with status 0; on any option error (including a missing
 // --arg-file when no FASTA name is given as a word) prints a diagnostic on stderr, releases
 // *args_info and exits with status 1. A number that does not fit its option's range is an
-// invalid value like one that is not a number.
+// invalid value like one that is not a number; so is a --tile whose J is not below --blocks.
 int cmdline_parser(int argc, char** argv, struct gengetopt_args_info* args_info);
 // As cmdline_parser, with control over the flags: override lets this command line replace values
 // already in *args_info, initialize resets it first, check_required demands --arg-file or a word.

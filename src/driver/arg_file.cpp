@@ -63,8 +63,8 @@ int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
         m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
     }
     // FASTA names given as words come after the argument file's, used as typed: the user
-    // wrote the path, so --path is not put in front.
-    for (unsigned int k = 0; k < options.inputs_num; ++k)
+    // wrote the path, so --path is not put in front. A merge's words are its tile files.
+    for (unsigned int k = 0; k < options.inputs_num && options.merge_given == 0; ++k)
         m_sequenceFiles.emplace_back(options.inputs[k]);
     m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
     return 0;

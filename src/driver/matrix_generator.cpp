@@ -1,11 +1,14 @@
 // The run itself: options, argument file, mode choice, computation, listings and matrix files,
 // strictly in this order. Every stage either succeeds or ends the run.
 #include "driver/matrix_generator.hpp"
+#include "tiles/tile_file.hpp"
+#include "tiles/tile_options.hpp"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "console/console.hpp"
+#include "driver/row_labels.hpp"
 #include "index_dir/index_dir.hpp"
 #include "threads/thread_cap.hpp"
 
@@ -22,6 +25,17 @@ public:
 private:
     gengetopt_args_info& m_options;
 };
+
+// The argument file as the reader opens it: the --path value followed by the name.
+std::string ArgumentFileName(const gengetopt_args_info& options) {
+    return std::string(options.path_arg != nullptr ? options.path_arg : "") +
+           (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
+}
+
+// Said before the work starts, so that a long run can be stopped and its list mended.
+void WarnOfSharedLabels(const std::vector<std::string>& files, bool longLabels) {
+    std::cerr << SharedLabelWarning(files, longLabels) << std::flush;
+}
 
 }  // namespace
 
@@ -42,30 +56,43 @@ CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
         }
         velmor::SetIndexFolder(options.index_dir_arg);
     }
+    const std::string tileProblem = TileOptionsProblem(options);
+    if (!tileProblem.empty()) throw CTileError(tileProblem);
+    m_longLabels = options.long_labels_given != 0;
 
-    ReadArgFile(options);
-    RefuseClashingOutputs(options,
-                          std::string(options.path_arg != nullptr ? options.path_arg : "") +
-                              (options.arg_file_arg != nullptr ? options.arg_file_arg : ""));
-
-    m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
-    m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));
-
-    // Only the presence of the sampling options decides the mode, never their values.
-    const bool samples = options.samples_given != 0;
-    const bool windowLength = options.sample_size_given != 0 || options.portion_given != 0;
-    if (samples && windowLength) {
-        CalculateSamplesDistance(options);
-    } else if (!samples && !windowLength) {
-        CalculateDistance(options);
+    if (options.merge_given != 0) {
+        MergeTileFiles(options);
+        RefuseClashingOutputs(options, ArgumentFileName(options));
+        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
     } else {
-        std::cout << "CMatrixGenerator: Wrong usage of paramater. ;For sampling (or bootstarp) "
-                     "--samples=number (-s) should be given "
-                  << "For sampling (or bootstarp) --samples=number (-s) should be given, "
-                     "followed by either -sample-size=size (-S) "
-                  << "or -portion=portion (-P). Bailing out...";
-        cmdline_parser_free(&options);
-        std::exit(1);
+        ReadArgFile(options);
+        RefuseClashingOutputs(options, ArgumentFileName(options));
+        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
+
+        m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
+        m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));
+        if (PlanTiles(options)) return;
+
+        // Only the presence of the sampling options decides the mode, never their values.
+        const bool samples = options.samples_given != 0;
+        const bool windowLength = options.sample_size_given != 0 || options.portion_given != 0;
+        if (samples && windowLength) {
+            CalculateSamplesDistance(options);
+        } else if (!samples && !windowLength) {
+            CalculateDistance(options);
+        } else {
+            std::cout << "CMatrixGenerator: Wrong usage of paramater. ;For sampling (or bootstarp) "
+                         "--samples=number (-s) should be given "
+                      << "For sampling (or bootstarp) --samples=number (-s) should be given, "
+                         "followed by either -sample-size=size (-S) "
+                      << "or -portion=portion (-P). Bailing out...";
+            cmdline_parser_free(&options);
+            std::exit(1);
+        }
+        if (options.tile_given != 0) {
+            WriteTileFile(options);
+            return;
+        }
     }
 
     SymmetrizeMatrix(m_distanceMatrix);

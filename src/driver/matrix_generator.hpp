@@ -8,12 +8,14 @@
 #define VELMOR_DRIVER_MATRIX_GENERATOR_HPP
 
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cmdline/cmdline.h"
 #include "driver/matrix.hpp"
+#include "tiles/block_split.hpp"
 
 class CMatrixGenerator {
 public:
@@ -42,10 +44,27 @@ private:
     bool WriteMatrixLines(const CMatrix<double>& m,
                           const std::function<bool(const std::string&)>& write);
 
+    // Tiled runs. PlanTiles splits the list when --blocks is given; with --dry-run it prints
+    // the memory estimates and returns true, the run being over; with --tile the pair loops
+    // then visit only the tile's cells, which WriteTileFile stores. MergeTileFiles takes the
+    // list and both matrices from tile files instead of computing them. Failures throw
+    // CTileError.
+    bool PlanTiles(gengetopt_args_info& options);
+    bool CellWanted(std::int32_t i, std::int32_t j) const;
+    // List positions whose texts the run measures: every one, or those of the tile's blocks.
+    std::vector<std::uint32_t> MeasuredSequences() const;
+    void WriteTileFile(gengetopt_args_info& options);
+    void MergeTileFiles(gengetopt_args_info& options);
+
     std::vector<std::string> m_sequenceFiles;  // --path value + argument-file entry, in file order
     std::int32_t m_count = 0;                  // number of sequence files; both matrices' dimension
     CMatrix<double> m_distanceMatrix;          // [i][j]: distance of the ordered pair (i, j)
     CMatrix<double> m_acsMatrix;               // [i][j]: ACS length of the ordered pair (i, j)
+    std::vector<std::uint64_t> m_inputSizes;   // with --blocks: the sizes the split is made from
+    std::unique_ptr<CBlockSplit> m_split;      // with --blocks: the list's blocks
+    std::int32_t m_tileI = -1;                 // with --tile: its blocks I and J; -1 without
+    std::int32_t m_tileJ = -1;
+    bool m_longLabels = false;                 // rows carry whole labels (--long-labels)
     // Sampling mode with --replicates: matrix s holds in [i][j] the distance of window s of
     // sequence i against sequence j.
     std::vector<CMatrix<double>> m_replicates;

@@ -1,6 +1,5 @@
 // Symmetrising the distances, the console listing and the matrix files (a count line, then one
-// row per sequence labelled with its base name cut to ten characters, as distance-matrix tree
-// tools read them).
+// labelled row per sequence, as distance-matrix tree tools read them).
 #include <algorithm>
 #include <functional>
 #include <iostream>
@@ -11,6 +10,7 @@
 #include "atomic_file/user_output_file.hpp"
 #include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
+#include "driver/row_labels.hpp"
 
 void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
     for (std::int32_t i = 1; i < m_count; ++i) {
@@ -31,26 +31,16 @@ void CMatrixGenerator::PrintMatrix(CMatrix<double>& m) {
     std::cout.flush();
 }
 
-std::string CMatrixGenerator::RowLabel(const std::string& sequenceFile, std::size_t* count) {
-    const std::size_t separator = sequenceFile.find_last_of("/\\");
-    const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
-    const std::size_t dot = sequenceFile.rfind('.');
-    std::size_t length = 10;
-    if (dot != std::string::npos && dot >= base) length = std::min<std::size_t>(dot - base, 10);
-    if (count != nullptr) *count = length;
-    return sequenceFile.substr(base, length);
-}
-
 bool CMatrixGenerator::WriteMatrixLines(const CMatrix<double>& m,
                                         const std::function<bool(const std::string&)>& write) {
     // One line at a time, each checked, so that a full disk stops the writing at once.
     std::ostringstream line;
     line << "\t" << m_count << "\n";
     bool written = write(line.str());
+    const std::vector<std::string> rowStarts = RowStarts(m_sequenceFiles, m_longLabels);
     for (std::int32_t i = 0; i < m_count && written; ++i) {
-        std::size_t count = 0;
         line.str("");
-        line << RowLabel(m_sequenceFiles[i], &count) << std::string(13 - count, ' ');
+        line << rowStarts[i];
         for (std::int32_t k = 0; k < m_count; ++k) line << m[i][k] << "  ";
         line << " \n";
         written = write(line.str());

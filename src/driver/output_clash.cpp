@@ -10,6 +10,7 @@
 #include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
 #include "driver/matrix_generator.hpp"
+#include "tiles/tile_options.hpp"
 
 namespace {
 
@@ -90,6 +91,15 @@ void CMatrixGenerator::RefuseClashingOutputs(gengetopt_args_info& options,
         addOutput("ACS length matrix, --ACS-output", options.ACS_output_arg);
     if (options.replicates_given != 0)
         addOutput("replicate matrices, --replicates", options.replicates_arg);
+    // A merge reads its words as tile files; a tile run writes one.
+    if (options.merge_given != 0) {
+        for (unsigned int k = 0; k < options.inputs_num; ++k) {
+            inputs.push_back({"tile file", options.inputs[k]});
+        }
+    }
+    if (options.tile_given != 0) {
+        outputs.push_back({"tile file, --tile-output", TileFileName(options)});
+    }
     const std::optional<FileClash> clash = FindOutputClash(inputs, outputs);
     if (!clash) return;
     std::cout << "CMatrixGenerator: Output file " << clash->output.name << " ("

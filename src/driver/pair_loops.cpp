@@ -1,10 +1,12 @@
 // The pair loops of whole-sequence and sampling mode: every ordered pair (i, j), the diagonal
-// included, with sequence i as A (row) and sequence j as B (column).
+// included (or those of one tile), with sequence i as A (row) and sequence j as B (column).
 //
 // The loop is replayed first for its console text and derived files, exactly as the pair
 // loader prints and makes them, keeping each text; then every pair is measured at once by the
 // all-pairs engine on all CPUs (or --threads), within --memory. A failure while replaying ends
-// the run after the same messages as a pair-by-pair run, before any measurement.
+// the run after the same messages as a pair-by-pair run, before any measurement. A tile
+// replays only its own pairs and gives the engine only the texts of its two blocks; any index
+// that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's.
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -12,13 +14,14 @@
 
 #include "all_pairs/all_pairs_engine.hpp"
 #include "all_pairs/match_measures.hpp"
-#include "driver/matrix_generator.hpp"
 #include "console/console.hpp"
+#include "driver/matrix_generator.hpp"
 #include "driver/memory_budget.hpp"
 #include "driver/pair_progress.hpp"
 #include "driver/run_texts.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
+#include "engine/strand_transform.hpp"
 #include "engine/window_start.hpp"
 #include "suffix_array/progress_line.hpp"
 
@@ -27,12 +30,19 @@ namespace {
 // Exit status of a run whose memory budget cannot be met.
 constexpr int kMemoryStatus = 2;
 
-// The engine's view of the run: one column per list entry, equal names sharing their text.
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text, in the form compared; with --both-strands the
+// reverse strand is searched beside each text.
 std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
-                                         const CRunTexts& texts) {
-    std::vector<all_pairs::Column> columns(files.size());
-    for (std::size_t k = 0; k < files.size(); ++k)
-        columns[k].text = {texts.Text(files[k]), texts.Length(files[k])};
+                                         const std::vector<std::uint32_t>& members,
+                                         const CRunTexts& texts, CompareForm form) {
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string& file = files[members[k]];
+        columns[k].text = {texts.Text(file), texts.Length(file)};
+        columns[k].second = {texts.ReverseStrand(file), texts.Length(file)};
+        columns[k].hasSecond = form.bothStrands;
+    }
     return columns;
 }
 
@@ -69,19 +79,22 @@ bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t 
 }  // namespace
 
 int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
-    CRunTexts texts(options.clean_override_given != 0);
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
     {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (!texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j]))
                     velmor::console::Log() << "Same files..." << std::endl;
             }
         }
     }
-    if (m_count < 2) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
     const std::size_t n = columns.size();
@@ -103,13 +116,19 @@ int CMatrixGenerator::CalculateDistance(gengetopt_args_info& options) {
     } catch (const all_pairs::MemoryBudgetError& error) {
         MemoryTooSmall(options, texts, error);
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-            if (!Measured(m_sequenceFiles, i, j)) continue;
-            const double acs = CPWDistanceCalculator::AcsLength(columns[i].text.size,
-                                                                totals[i * n + j], noOverlap);
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(m_sequenceFiles, i, j) || !CellWanted(i, j)) continue;
+            const std::uint64_t letters = texts.Measured(m_sequenceFiles[i]);
+            const std::uint64_t total =
+                noOverlap ? CountedPieces(totals[a * n + b], columns[a].text.size, letters, form)
+                          : totals[a * n + b];
+            const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
             m_acsMatrix[i][j] = acs;
-            m_distanceMatrix[i][j] = CPWDistanceCalculator::Distance(acs, columns[j].text.size);
+            m_distanceMatrix[i][j] =
+                CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[j]));
         }
     }
     return 0;
@@ -125,12 +144,14 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
         for (CMatrix<double>& replicate : m_replicates)
             replicate.Resize(static_cast<std::uint32_t>(m_count));
     }
-    CRunTexts texts(options.clean_override_given != 0);
+    const CompareForm form = CompareFormOf(options);
+    CRunTexts texts(options.clean_override_given != 0, form);
     std::vector<std::uint32_t> windowLength(m_count, 0);
     {
         CPairProgress progress(m_sequenceFiles);
         for (std::int32_t i = 0; i < m_count; ++i) {
             for (std::int32_t j = 0; j < m_count; ++j) {
+                if (!CellWanted(i, j)) continue;
                 progress.Enter(i, j);
                 if (texts.Replay(m_sequenceFiles[i], m_sequenceFiles[j])) {
                     windowLength[i] = CSamplesDistanceCalculator::WindowLength(
@@ -142,18 +163,37 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
             }
         }
     }
-    if (m_count < 2 || samples == 0) return 0;
-    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, texts);
+    const std::vector<std::uint32_t> members = MeasuredSequences();
+    if (members.size() < 2 || samples == 0) return 0;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(m_sequenceFiles, members, texts, form);
     all_pairs::Settings settings = SettingsOf(options, texts);
     const bool noOverlap = options.no_overlap_given != 0;
+    // With --dna-only, the letters compared in window s of row r, [r * samples + s], counted
+    // once for every column; windows are keyed by list positions.
+    std::vector<std::uint64_t> windowLetters;
+    if (form.dnaOnly) {
+        for (std::size_t r = 0; r < columns.size(); ++r) {
+            const all_pairs::TextSpan text = columns[r].text;
+            const std::uint32_t length = windowLength[members[r]];
+            for (std::int32_t s = 0; s < samples; ++s) {
+                const std::uint32_t start = velmor::WindowStart(
+                    runSeed, members[r], static_cast<std::uint32_t>(s), text.size - length);
+                windowLetters.push_back(
+                    text.size == 0 ? 0 : CountDnaLetters(text.data + start, length));
+            }
+        }
+    }
     try {
         velmor::ProgressLine progress(
             "Matching", all_pairs::ProgressTotal(columns, settings, all_pairs::Output::kLengths));
         if (progress.Shown()) settings.progress = &progress.Counter();
         all_pairs::ForEachMatchLengths(
             columns, settings,
-            [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
-                if (!Measured(m_sequenceFiles, a, b)) return;
+            [&](std::uint32_t row, std::uint32_t column, const all_pairs::MatchLengths& lengths) {
+                // Windows are keyed by list positions, so a tile draws the whole run's.
+                const std::uint32_t a = members[row];
+                const std::uint32_t b = members[column];
+                if (!Measured(m_sequenceFiles, a, b) || !CellWanted(a, b)) return;
                 const std::uint32_t length = windowLength[a];
                 const std::uint32_t range = lengths.size() - length;
                 // Prefix sums pay off only for the sums of overlapping mode.
@@ -164,12 +204,15 @@ int CMatrixGenerator::CalculateSamplesDistance(gengetopt_args_info& options) {
                 for (std::int32_t s = 0; s < samples; ++s) {
                     const std::uint32_t start =
                         velmor::WindowStart(runSeed, a, static_cast<std::uint32_t>(s), range);
+                    const std::uint64_t letters =
+                        form.dnaOnly ? windowLetters[std::size_t{row} * samples + s] : length;
                     const std::uint64_t total =
-                        noOverlap ? all_pairs::WindowPieces(lengths, start, length)
+                        noOverlap ? CountedPieces(all_pairs::WindowPieces(lengths, start, length),
+                                                  length, letters, form)
                                   : windows.Total(start, length);
-                    const double acs = CPWDistanceCalculator::AcsLength(length, total, noOverlap);
+                    const double acs = CPWDistanceCalculator::AcsLength(letters, total, noOverlap);
                     const double distance =
-                        CPWDistanceCalculator::Distance(acs, columns[b].text.size);
+                        CPWDistanceCalculator::Distance(acs, texts.Measured(m_sequenceFiles[b]));
                     if (!m_replicates.empty()) m_replicates[s][a][b] = distance;
                     sumDistance += distance;
                     sumAcs += acs;

@@ -11,6 +11,7 @@
 #include "atomic_file/atomic_file.hpp"
 #include "console/console.hpp"
 #include "derived_files/derived_file_names.hpp"
+#include "engine/file_age.hpp"
 #include "engine/input_kind.hpp"
 
 namespace {
@@ -57,38 +58,38 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     // No file has a name with a NUL byte in it (one read from a binary argument file); the
     // system would cut such a name short at the NUL and open some other file.
     const bool nameless = fastaFile.find('\0') != std::string::npos;
-    if (!nameless && OpensForUpdate(m_out, cleanFile)) return;
+    // A clean file made before its FASTA file was last changed holds the old sequence.
+    const bool stale = !nameless && IsOlderThanSource(cleanFile, fastaFile);
+    if (!nameless && !stale && OpensForUpdate(m_out, cleanFile)) return;
 
-    m_in.clear();
     m_out.clear();
     // A device would be cleaned for ever and a pipe would block the open; a folder opens and
     // fails at reading.
     if (nameless || KindOfInput(fastaFile) == InputKind::other) FailOpeningFastaFile(fastaFile);
-    m_in.open(fastaFile, std::ios::in | std::ios::binary);
-    if (!m_in.is_open()) FailOpeningFastaFile(fastaFile);
+    if (!m_in.Open(fastaFile)) FailOpeningFastaFile(fastaFile);
 
     std::error_code ignored;
-    if (std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
+    if (!stale && std::filesystem::exists(std::filesystem::symlink_status(cleanFile, ignored))) {
         // Either a clean file we may not overwrite, or one that a concurrent run has just put
         // in place; the latter is as good as ours.
-        m_in.close();
+        m_in.Close();
         if (OpensForUpdate(m_out, cleanFile)) return;
         FailOpeningCleanFile(fastaFile);
     }
 
     velmor::AtomicFile out(cleanFile);
     if (!out.Open()) {
-        m_in.close();
+        m_in.Close();
         FailOpeningCleanFile(fastaFile);
     }
 
     velmor::console::Log() << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
     const Outcome outcome = CleanStream(out);
-    const bool readFailed = m_in.bad();
-    m_in.close();
-    if (readFailed) {
+    const char* readProblem = m_in.Problem();
+    m_in.Close();
+    if (readProblem != nullptr) {
         out.Abandon();
-        Fail("Error reading fasta file", fastaFile);
+        Fail(readProblem, fastaFile);
     }
     if (outcome == Outcome::tooLong) {
         out.Abandon();
@@ -110,12 +111,11 @@ CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
     clean.reserve(block.size());
     std::uint64_t written = 0;
     bool inHeader = false;  // discarding the rest of a ">" line, up to and including its line end
-    while (m_in) {
-        m_in.read(block.data(), block.size());
-        const std::streamsize got = m_in.gcount();
-        if (got <= 0) break;
+    for (;;) {
+        const std::size_t got = m_in.Read(block.data(), block.size());
+        if (got == 0) break;
         clean.clear();
-        for (std::streamsize i = 0; i < got; ++i) {
+        for (std::size_t i = 0; i < got; ++i) {
             const unsigned char c = static_cast<unsigned char>(block[i]);
             if (inHeader) {
                 inHeader = c != '\n';

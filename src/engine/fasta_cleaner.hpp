@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/fasta_source.hpp"
 #include "suffix_array/make_sa.hpp"
 
 namespace velmor {
@@ -21,8 +22,8 @@ class CFastaCleaner {
     // asks for less.
     explicit CFastaCleaner(std::uint64_t longestText = longest_text);
 
-    // Makes sure fastaFile + ".cln" exists, writing it when it does not. On failure prints to
-    // standard error and throws a plain character string.
+    // Makes sure fastaFile + ".cln" exists and is not older than fastaFile, writing it when it
+    // does not or is. On failure prints to standard error and throws a plain character string.
     void operator()(const std::string& fastaFile);
 
   private:
@@ -31,7 +32,7 @@ class CFastaCleaner {
     // at the first failed write, or once the clean text would exceed m_longestText.
     Outcome CleanStream(velmor::AtomicFile& out);
 
-    std::ifstream m_in;   // the FASTA file while a call runs
+    CFastaSource m_in;    // the FASTA file (plain or gzip) while a call runs
     std::ofstream m_out;  // the existing clean file while a call tests for it
     std::uint64_t m_longestText;
 };

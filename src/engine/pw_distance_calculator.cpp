@@ -10,6 +10,7 @@
 #include "derived_files/derived_file_names.hpp"
 #include "engine/derived_files.hpp"
 #include "engine/fasta_cleaner.hpp"
+#include "engine/strand_transform.hpp"
 #include "suffix_array/progress_line.hpp"
 
 namespace {
@@ -25,6 +26,7 @@ CPWDistanceCalculator::~CPWDistanceCalculator() { Reset(); }
 void CPWDistanceCalculator::Reset() {
     m_lo = m_hi = 0;
     m_lenA = m_lenB = m_pos = 0;
+    m_measuredLenA = m_measuredLenB = 0;
     m_total = 0;
     m_index.reset();
     m_seqA.reset();
@@ -36,6 +38,7 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
     const std::string cleanA = velmor::CleanFileName(seqA);
     const std::string cleanB = velmor::CleanFileName(seqB);
+    const CompareForm form = CompareFormOf(m_options);
     CFastaCleaner cleaner;
 
     std::ostream& log = velmor::console::Log();
@@ -55,14 +58,19 @@ void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     velmor::FileStamp stampB;
     std::unique_ptr<unsigned char[]> textA = ReadCleanFile(cleanA, lenA);
     std::unique_ptr<unsigned char[]> textB = ReadCleanFile(cleanB, lenB, &stampB);
+    const std::uint64_t lettersA = form.dnaOnly ? MakeDnaOnly(textA.get(), lenA) : lenA;
+    const std::uint64_t measuredB = form.dnaOnly ? CountDnaLetters(textB.get(), lenB) : lenB;
+    CheckPairForm(form, seqA, lettersA, seqB, measuredB, cleanB, lenB);
+    textB = SearchedText(std::move(textB), lenB, form);
     std::unique_ptr<std::int32_t[]> suffixArray =
-        m_arrays.Ensure(cleanB, textB.get(), lenB, stampB, true);
+        m_arrays.Ensure(SearchedArrayBase(cleanB, form), textB.get(), lenB, stampB, true);
 
     m_seqA = std::move(textA);
     m_seqB = std::move(textB);
     m_suffixArray = std::move(suffixArray);
     m_lenA = lenA;
     m_lenB = lenB;
+    m_measuredLenB = measuredB;
     log << "Done reading. " << std::endl;
 }
 
@@ -116,6 +124,15 @@ void CPWDistanceCalculator::ComputeMatches() {
     m_total = m_options.no_overlap_given == 0
                   ? m_index->OverlappingTotal(m_seqA.get(), m_lenA, 0, done)
                   : m_index->NonOverlappingPieces(m_seqA.get(), m_lenA, 0, done);
+    CountMeasured();
+}
+
+void CPWDistanceCalculator::CountMeasured() {
+    const CompareForm form = CompareFormOf(m_options);
+    // With --dna-only text A is its DNA-only view: every byte that is not "#" counts.
+    m_measuredLenA = form.dnaOnly ? CountDnaLetters(m_seqA.get(), m_lenA) : m_lenA;
+    if (m_options.no_overlap_given != 0)
+        m_total = CountedPieces(m_total, m_lenA, m_measuredLenA, form);
 }
 
 void CPWDistanceCalculator::ComputeMatchesReference() {
@@ -131,6 +148,7 @@ void CPWDistanceCalculator::ComputeMatchesReference() {
             m_pos += k > 0 ? k : 1;
         }
     }
+    CountMeasured();
 }
 
 double CPWDistanceCalculator::AcsLength(std::uint64_t n, std::uint64_t total, bool noOverlap) {
@@ -147,7 +165,9 @@ double CPWDistanceCalculator::Distance(double acs, std::uint64_t m) {
 }
 
 double CPWDistanceCalculator::GetACSLength() const {
-    return AcsLength(m_lenA, m_total, m_options.no_overlap_given != 0);
+    return AcsLength(m_measuredLenA, m_total, m_options.no_overlap_given != 0);
 }
 
-double CPWDistanceCalculator::GetDistance() const { return Distance(GetACSLength(), m_lenB); }
+double CPWDistanceCalculator::GetDistance() const {
+    return Distance(GetACSLength(), m_measuredLenB);
+}

@@ -5,6 +5,11 @@
 // LongestMatch finds the longest prefix of A[p..] free of "#" that occurs in B, by bisection
 // over B's suffix array; ComputeMatches sums these (or cuts A greedily into them), and the
 // getters turn the result into the ACS length and the distance log2|B| / ACS length.
+//
+// With --both-strands the text searched is B, "#" and B's reverse strand, so a match is the
+// longer of the matches on either strand; |B| stays B's own length. With --dna-only both texts
+// are their DNA-only views (every letter but A, C, G, T and U ends a match), and only those
+// letters count in the lengths, so unknown bases are neither matches nor mismatches.
 #ifndef VELMOR_ENGINE_PW_DISTANCE_CALCULATOR_HPP
 #define VELMOR_ENGINE_PW_DISTANCE_CALCULATOR_HPP
 
@@ -14,6 +19,7 @@
 
 #include "atomic_file/file_stamp.hpp"
 #include "cmdline/cmdline.h"
+#include "engine/compare_form.hpp"
 #include "engine/derived_files.hpp"
 #include "engine/match_index.hpp"
 
@@ -36,7 +42,7 @@ class CPWDistanceCalculator {
     void ComputeMatches();
     // L(A, B): mean match length (overlapping) or mean piece length (non-overlapping).
     double GetACSLength() const;
-    // D(A, B) = log2(m) / L(A, B); 0.0 when L is 0 or B is empty.
+    // D(A, B) = log2(|B|) / L(A, B); 0.0 when L is 0 or B is empty.
     double GetDistance() const;
 
     // The two formulas behind the getters, for measurements made elsewhere: L from n positions
@@ -56,12 +62,17 @@ class CPWDistanceCalculator {
     bool NarrowInterval(std::uint32_t k);
     // Empties the calculator: lengths and counters zero, all three arrays released.
     void Reset();
+    // After m_total is found: the length of A that counts, and with --dna-only the pieces that
+    // start at one of its letters.
+    void CountMeasured();
 
     std::unique_ptr<unsigned char[]> m_seqA;        // text A, m_lenA bytes, no terminator
-    std::unique_ptr<unsigned char[]> m_seqB;        // text B, m_lenB bytes, no terminator
+    std::unique_ptr<unsigned char[]> m_seqB;        // text B as searched, m_lenB bytes
     std::unique_ptr<std::int32_t[]> m_suffixArray;  // SA of text B, m_lenB entries
     std::uint32_t m_lenA = 0;                       // n
-    std::uint32_t m_lenB = 0;                       // m
+    std::uint32_t m_lenB = 0;                       // m: length of text B as searched
+    std::uint64_t m_measuredLenA = 0;               // |A| in the ACS length (only letters with -d)
+    std::uint64_t m_measuredLenB = 0;               // |B| in log2|B|: clean length or letters
     std::uint32_t m_pos = 0;                        // position of A being measured
     // Sum of match lengths (overlapping) or number of pieces (non-overlapping). 64 bits: the
     // sum over two related genomes of a few Mbp each exceeds 2^32.

@@ -39,6 +39,11 @@ const std::pair<const char*, Counter> counters[] = {
     {"replicates", &gengetopt_args_info::replicates_given},
     {"quiet", &gengetopt_args_info::quiet_given},
     {"index-dir", &gengetopt_args_info::index_dir_given},
+    {"blocks", &gengetopt_args_info::blocks_given},
+    {"tile", &gengetopt_args_info::tile_given},
+    {"tile-output", &gengetopt_args_info::tile_output_given},
+    {"merge", &gengetopt_args_info::merge_given},
+    {"dry-run", &gengetopt_args_info::dry_run_given},
 };
 
 const Text owned_texts[] = {
@@ -83,7 +88,9 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         m_record.portion_help,    m_record.clean_override_help, m_record.both_strands_help,
         m_record.dna_only_help,   m_record.long_labels_help,   m_record.memory_help,
         m_record.threads_help,    m_record.seed_help,          m_record.replicates_help,
-        m_record.quiet_help,      m_record.index_dir_help};
+        m_record.quiet_help,      m_record.index_dir_help,     m_record.blocks_help,
+        m_record.tile_help,       m_record.tile_output_help,   m_record.merge_help,
+        m_record.dry_run_help};
     const int lines = static_cast<int>(sizeof helps / sizeof helps[0]);
     for (int i = 0; i < lines; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
     EXPECT_EQ(gengetopt_args_info_help[lines], nullptr);
@@ -170,7 +177,9 @@ TEST_F(ParserTest, OnlyTheOptionsTakenAreCounted) {
 
 TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
     struct Case {
-        char value;          // which value the option sets: 's', 'S', 'P', 't', 'x' (seed), 'm'
+        // which value the option sets: 's', 'S', 'P', 't', 'x' (seed), 'm', 'b' (blocks), 'c'
+        // (tile I * 1000 + J, with --blocks=5000 before it)
+        char value;
         const char* option;  // ending in "=" puts the text in the same word
         const char* text;
         bool valid;
@@ -216,10 +225,29 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
         {'m', "-m", "8MB", false, 0},
         {'m', "-m", "99999999999999999999", false, 0},
         {'m', "-m", "17179869184G", false, 0},
+        {'b', "--blocks=", "1", true, 1},
+        {'b', "--blocks=", "0x10", true, 16},
+        {'b', "--blocks=", "0", false, 0},
+        {'b', "--blocks=", "-4", false, 0},
+        {'b', "--blocks=", "2147483648", false, 0},
+        {'c', "--tile=", "0,0", true, 0},
+        {'c', "--tile=", "3,17", true, 3017},
+        {'c', "--tile=", "4999,4999", true, 5003999},
+        {'c', "--tile=", "2,1", false, 0},
+        {'c', "--tile=", "0,5000", false, 0},
+        {'c', "--tile=", "-1,2", false, 0},
+        {'c', "--tile=", "1", false, 0},
+        {'c', "--tile=", "1,", false, 0},
+        {'c', "--tile=", ",1", false, 0},
+        {'c', "--tile=", "1, 2", false, 0},
+        {'c', "--tile=", "1,2,3", false, 0},
+        {'c', "--tile=", "0x1,2", false, 0},
+        {'c', "--tile=", "0,2147483648", false, 0},
     };
     for (const Case& c : cases) {
         const std::string option = c.option;
         std::vector<std::string> words{"-a", "l"};
+        if (c.value == 'c') words.push_back("--blocks=5000");
         if (option.back() == '=') {
             words.push_back(option + c.text);
         } else {
@@ -248,6 +276,12 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
         } else if (c.value == 'm') {
             EXPECT_EQ(m_record.memory_arg, static_cast<unsigned long long>(c.expected));
             EXPECT_STREQ(m_record.memory_orig, c.text);
+        } else if (c.value == 'b') {
+            EXPECT_EQ(m_record.blocks_arg, static_cast<int>(c.expected));
+            EXPECT_STREQ(m_record.blocks_orig, c.text);
+        } else if (c.value == 'c') {
+            EXPECT_EQ(m_record.tile_i_arg * 1000 + m_record.tile_j_arg, static_cast<int>(c.expected));
+            EXPECT_STREQ(m_record.tile_orig, c.text);
         } else {
             EXPECT_EQ(m_record.portion_arg, static_cast<float>(c.expected));
             EXPECT_STREQ(m_record.portion_orig, c.text);
@@ -286,6 +320,50 @@ TEST_F(ParserTest, EveryOptionMayBeGivenOnlyOnce) {
                                      c.short_name + "') option given more than once\n";
         EXPECT_EXIT(parse(c.words, &m_record), ::testing::ExitedWithCode(1), exactly(expected));
     }
+}
+
+TEST_F(ParserTest, OptionsWithoutShortNamesMayBeGivenOnlyOnce) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* long_name;
+    };
+    const Case cases[] = {
+        {{"-a", "l", "--seed=1", "--seed=1"}, "seed"},
+        {{"-a", "l", "--replicates=a", "--replicates=b"}, "replicates"},
+        {{"-a", "l", "--blocks=2", "--blocks=2"}, "blocks"},
+        {{"-a", "l", "--tile=0,1", "--tile=0,1"}, "tile"},
+        {{"-a", "l", "--tile-output=a", "--tile-output=b"}, "tile-output"},
+        {{"--merge", "x.tile", "--merge"}, "merge"},
+        {{"-a", "l", "--dry-run", "--dry-run"}, "dry-run"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(words_of(c.words));
+        const std::string expected =
+            std::string("velmor: `--") + c.long_name + "' option given more than once\n";
+        EXPECT_EXIT(parse(c.words, &m_record), ::testing::ExitedWithCode(1), exactly(expected));
+    }
+}
+
+TEST_F(ParserTest, TileOptionsAreKept) {
+    ASSERT_EQ(parse({"--tile=1,2", "-a", "l", "--blocks", "3", "--tile-output=t.tile", "--dry-run"},
+                    &m_record),
+              0);
+    EXPECT_EQ(m_record.blocks_arg, 3);
+    EXPECT_EQ(m_record.tile_i_arg, 1);
+    EXPECT_EQ(m_record.tile_j_arg, 2);
+    EXPECT_STREQ(m_record.tile_output_arg, "t.tile");
+    EXPECT_EQ(m_record.dry_run_given, 1u);
+    cmdline_parser_free(&m_record);
+    EXPECT_EQ(m_record.tile_output_arg, nullptr);
+
+    // J is checked against the number of blocks wherever --blocks stands.
+    EXPECT_EXIT(parse({"--tile=1,3", "-a", "l", "--blocks=3"}, &m_record),
+                ::testing::ExitedWithCode(1), exactly("velmor: invalid numeric value: 1,3\n"));
+
+    ASSERT_EQ(parse({"--merge", "a.tile", "b.tile"}, &m_record), 0);
+    EXPECT_EQ(m_record.merge_given, 1u);
+    ASSERT_EQ(m_record.inputs_num, 2u);
+    EXPECT_STREQ(m_record.inputs[1], "b.tile");
 }
 
 TEST_F(ParserTest, FirstEventDecidesStatusAndDiagnostic) {

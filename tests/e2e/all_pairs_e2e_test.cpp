@@ -1,13 +1,20 @@
 // Runs measured all at once: the same bytes (console, matrices, derived files) on one CPU and
 // on all, with any thread count and with a memory budget that forces blocks; a budget that
-// cannot be met is refused with its figures; sampling windows depend on the seed only.
+// cannot be met is refused with its figures; sampling windows depend on the seed only; with
+// both strands and DNA only, the very bytes of the pair-by-pair calculators.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cmdline/cmdline.h"
+#include "engine/pw_distance_calculator.hpp"
+#include "engine/samples_distance_calculator.hpp"
+#include "engine_support.hpp"
 #include "run_velmor.hpp"
 
 namespace {
@@ -142,6 +149,131 @@ TEST(AllPairsE2E, EveryColumnSeesTheSameWindowsOfA) {
         EXPECT_EQ(rows[r][6], rows[r][8]) << r;
         if (r != 1) {
             EXPECT_EQ(rows[r][2], rows[r][9]) << r;
+        }
+    }
+}
+
+// Random FASTA files with IUPAC letters, lower case, U and N runs in several records, one on
+// the opposite strand of another, one a copy under another name, and a list naming one twice.
+std::vector<std::string> WriteFormsSet(const TempDir& dir, std::mt19937& random) {
+    std::string ancestor;
+    for (int i = 0; i < 1200; ++i) ancestor += "ACGT"[random() % 4];
+    auto mutated = [&](const std::string& from) {
+        std::string seq = from;
+        for (std::size_t i = 0; i < seq.size(); ++i) {
+            if (random() % 12 == 0) seq[i] = "ACGTUNRYKMSWBDHVacgtn"[random() % 21];
+            if (random() % 300 == 0) seq.replace(i, 0, std::string(random() % 40, 'N'));
+        }
+        return seq;
+    };
+    auto fasta = [&](const std::string& seq) {
+        const std::size_t cut = 200 + random() % (seq.size() - 400);
+        return ">one\n" + seq.substr(0, cut) + "\n>two\n" + seq.substr(cut) + "\n";
+    };
+    std::string upper = mutated(ancestor);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string first = fasta(mutated(ancestor));
+    dir.write("s0.fa", first);
+    dir.write("s1.fa", fasta(engine_test::ReferenceReverseStrand(upper)));
+    dir.write("s2.fa", fasta(mutated(mutated(ancestor.substr(300)))));
+    dir.write("copy.fa", first);
+    return {"s0.fa", "s1.fa", "s2.fa", "copy.fa", "s0.fa"};
+}
+
+// A pair loop in the manner of the pair-by-pair run, in this process, in dir: the console text
+// of its pairs and its listings.
+std::string PairByPair(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::vector<std::string>& files) {
+    std::vector<std::string> words = {"velmor"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    gengetopt_args_info options;
+    EXPECT_EQ(cmdline_parser(static_cast<int>(argv.size()), argv.data(), &options), 0);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    const std::size_t n = files.size();
+    engine_e2e::Matrix distance(n, std::vector<double>(n, 0.0));
+    engine_e2e::Matrix acs = distance;
+    testing::internal::CaptureStdout();
+    if (options.samples_given == 0) {
+        CPWDistanceCalculator calculator(options);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                calculator.Load(files[i], files[j]);
+                if (!calculator.IsLoaded()) {
+                    std::cout << "Same files..." << std::endl;
+                } else {
+                    calculator.ComputeMatches();
+                }
+                distance[i][j] = calculator.GetDistance();
+                acs[i][j] = calculator.GetACSLength();
+            }
+        }
+    } else {
+        CSamplesDistanceCalculator calculator(options,
+                                              static_cast<std::uint32_t>(options.seed_arg));
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                calculator.ResetSampling();
+                calculator.Load(files[i], files[j]);
+                if (calculator.IsLoaded()) calculator.PrepareSampling(files[i]);
+                for (std::int32_t s = 0; i != j && s < options.samples_arg; ++s)
+                    calculator.TakeSample(static_cast<std::uint32_t>(i), s);
+                distance[i][j] = calculator.MeanDistance();
+                acs[i][j] = calculator.MeanACSLength();
+            }
+        }
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    std::filesystem::current_path(before);
+    cmdline_parser_free(&options);
+    return out + engine_e2e::Listings(distance, acs);
+}
+
+// Both strands, DNA only and both, in whole-sequence, non-overlapping and sampling mode, on one
+// thread and on several: the console text, the derived files (each form's suffix array files)
+// and the listings of the run are those of the pair-by-pair calculators.
+TEST(AllPairsE2E, FormsGiveThePairByPairBytes) {
+    const std::uint32_t seed = engine_test::TestSeed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (VELMOR_TEST_SEED replays it)");
+    const std::vector<std::vector<std::string>> modes = {
+        {},
+        {"-n"},
+        {"-s", "3", "-S", "300", "--seed", "7"},
+        {"-n", "-s", "4", "-P", "0.4", "--seed", "3"}};
+    const std::vector<std::vector<std::string>> forms = {{"-r"}, {"-d"}, {"-r", "-d"}};
+    for (const auto& mode : modes) {
+        for (const auto& form : forms) {
+            std::vector<std::string> args = {"-a", "list"};
+            args.insert(args.end(), mode.begin(), mode.end());
+            args.insert(args.end(), form.begin(), form.end());
+            std::string trace;
+            for (const std::string& arg : args) trace += " " + arg;
+            SCOPED_TRACE(trace);
+            std::mt19937 random(seed);
+            TempDir reference;
+            const std::vector<std::string> files = WriteFormsSet(reference, random);
+            std::string list;
+            for (const std::string& file : files) list += file + "\n";
+            reference.write("list", list);
+            const std::string expected = PairByPair(reference, args, files);
+            for (const char* threads : {"1", "4"}) {
+                TempDir dir;
+                std::mt19937 again(seed);
+                WriteFormsSet(dir, again);
+                dir.write("list", list);
+                std::vector<std::string> run = args;
+                run.insert(run.end(), {"-t", threads});
+                const RunResult result = RunIn(dir, run);
+                EXPECT_EQ(result.status, 0);
+                EXPECT_EQ(result.err, "");
+                EXPECT_EQ(result.out, expected) << threads << " threads";
+                dir.remove("out.dist");
+                EXPECT_EQ(dir.files(), reference.files());
+                for (const std::string& name : reference.files())
+                    EXPECT_EQ(dir.read(name), reference.read(name)) << name;
+            }
         }
     }
 }

@@ -56,7 +56,16 @@ const char kHelp[] =
     "  -q, --quiet                No per-pair log, matrix listings or progress line; \n"
     "                               errors only\n"
     "  -i, --index-dir=folder     Folder for clean texts, suffix arrays and other \n"
-    "                               derived files (default: beside each input)\n";
+    "                               derived files (default: beside each input)\n"
+    "      --blocks=K             Split the list into K blocks of about equal \n"
+    "                               length, for tiles\n"
+    "      --tile=I,J             Compute only the cells between blocks I and J (0 \n"
+    "                               <= I <= J < K) into a tile file\n"
+    "      --tile-output=filename Tile file to write (default: tile-I-J.tile)\n"
+    "      --merge                The words are tile files: merge them into the \n"
+    "                               whole matrices\n"
+    "      --dry-run              Print the memory each tile needs at most, and \n"
+    "                               stop\n";
 
 const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
 
@@ -117,6 +126,9 @@ TEST(CmdlineE2E, OptionErrorsEndTheRunWithTheirDiagnostic) {
         {{"-a", "list.txt", "--seed", "-1"}, "velmor: invalid numeric value: -1\n"},
         {{"-a", "list.txt", "-t", "-2"}, "velmor: invalid numeric value: -2\n"},
         {{"-a", "list.txt", "--memory=12Q"}, "velmor: invalid numeric value: 12Q\n"},
+        {{"-a", "list.txt", "--blocks=0"}, "velmor: invalid numeric value: 0\n"},
+        {{"-a", "list.txt", "--blocks=2", "--tile=1,2"}, "velmor: invalid numeric value: 1,2\n"},
+        {{"-a", "list.txt", "--tile=1,0"}, "velmor: invalid numeric value: 1,0\n"},
         {{"-a", "list.txt", "--seed=1", "--seed=2"},
          "velmor: `--seed' option given more than once\n"},
         // An error met before --help wins over it.

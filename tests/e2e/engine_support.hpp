@@ -36,17 +36,20 @@ inline std::string Listings(Matrix distance, const Matrix& acs) {
            "ACS length matrix:\n==================\n" + Listing(acs);
 }
 
-// Expected listings for whole-sequence mode over the given clean texts; equal names give 0.
+// Expected listings for whole-sequence mode over the given clean texts, in the given form of
+// comparison; equal names give 0.
 inline std::string WholeSequenceListings(const std::vector<std::string>& names,
-                                         const std::vector<std::string>& texts, bool noOverlap) {
+                                         const std::vector<std::string>& texts, bool noOverlap,
+                                         engine_test::Form form = {}) {
     const std::size_t count = texts.size();
     Matrix distance(count, std::vector<double>(count, 0.0));
     Matrix acs = distance;
     for (std::size_t i = 0; i < count; ++i) {
         for (std::size_t j = 0; j < count; ++j) {
             if (names[i] == names[j]) continue;
-            distance[i][j] = engine_test::ReferenceDistance(texts[i], texts[j], noOverlap);
-            acs[i][j] = engine_test::ReferenceAcs(texts[i], texts[j], noOverlap);
+            distance[i][j] =
+                engine_test::ReferenceFormDistance(texts[i], texts[j], noOverlap, form);
+            acs[i][j] = engine_test::ReferenceFormAcs(texts[i], texts[j], noOverlap, form);
         }
     }
     return Listings(distance, acs);

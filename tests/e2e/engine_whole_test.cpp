@@ -10,6 +10,7 @@
 
 #include "engine_support.hpp"
 #include "run_velmor.hpp"
+#include "test_seed.hpp"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(EngineWholeE2E, FailedCleanFileWriteLeavesNothingBehind) {
 }
 
 TEST(EngineWholeE2E, RandomFastaSetsMatchBruteForce) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = velmor_test::test_seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const std::string letters = "ACGTacgtN-*1 \r";

@@ -40,9 +40,13 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
     const auto expectedFiles = Contents(dir);
     const std::set<std::string> inputs = {"a.fa", "b.fa", "list"};
 
-    // The smallest limit under which the program starts at all.
+    // The smallest limit under which the program starts and can still report a failure (a
+    // missing argument file): below it not even the message of a failure has room.
     long floorKb = 2048;
-    while (RunLimited(dir, floorKb, "--version").status != 0) floorKb += kStepKb;
+    while (RunLimited(dir, floorKb, "--version").status != 0 ||
+           RunLimited(dir, floorKb, "-a missing.list").status != 2) {
+        floorKb += kStepKb;
+    }
 
     bool completed = false;
     for (long limit = floorKb; limit <= floorKb + 131072 && !completed; limit += kStepKb) {

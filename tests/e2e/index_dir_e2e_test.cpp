@@ -51,7 +51,9 @@ TEST(IndexDirE2E, ReadOnlyInputsWithTheSameBaseName) {
     const std::vector<std::string> args = {"--index-dir=idx", "in1/x.fa", "in2/x.fa"};
     const RunResult first = run(args);
     EXPECT_EQ(first.status, 0) << first.out << first.err;
-    EXPECT_EQ(first.err, "");
+    // The two rows share the label "x", which both runs point out alike.
+    EXPECT_NE(expected.err.find("\"x\" for in1/x.fa, in2/x.fa"), std::string::npos);
+    EXPECT_EQ(first.err, expected.err);
     EXPECT_EQ(first.out, expected.out);
     EXPECT_EQ(dir.read("out.dist"), beside.read("out.dist"));
     EXPECT_EQ(faults_test::Names(dir, "in1"), std::set<std::string>{"x.fa"});
@@ -77,8 +79,7 @@ TEST(IndexDirE2E, ReadOnlyInputsWithTheSameBaseName) {
     dir.remove(stem1 + ".cln");
     const RunResult missing = run({"-C", "-i", "idx", "in1/x.fa", "in2/x.fa"});
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.out.find("Problem opening clean file " + stem1 + ".cln\n"),
-              std::string::npos)
+    EXPECT_NE(missing.out.find("Problem opening clean file " + stem1 + ".cln\n"), std::string::npos)
         << missing.out;
 }
 

@@ -18,18 +18,14 @@
 #include "bisection_match.hpp"
 #include "engine/match_threads.hpp"
 #include "naive_match.hpp"
+#include "reference.hpp"
 
 namespace {
 
 using Bytes = std::string;
 using velmor_test::NaiveLengths;
 
-// A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
-std::uint32_t Seed() {
-    if (const char* fixed = std::getenv("VELMOR_TEST_SEED"))
-        return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
-    return std::random_device{}();
-}
+std::uint32_t Seed() { return engine_test::TestSeed(); }
 
 const unsigned char* U(const Bytes& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
 

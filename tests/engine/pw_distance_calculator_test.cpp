@@ -93,7 +93,7 @@ TEST(PWDistanceCalculator, HandWorkedPairs) {
 }
 
 TEST(PWDistanceCalculator, RandomTextsMatchBruteForce) {
-    const unsigned seed = std::random_device{}();
+    const unsigned seed = velmor_test::test_seed();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
     const std::string alphabets[] = {"A#", "AC#", "ACGT#", "ACGTN", "AB"};

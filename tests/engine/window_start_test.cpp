@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "engine/window_start.hpp"
+#include "test_seed.hpp"
 
 namespace {
 
 using velmor::WindowStart;
 
-std::uint32_t TestSeed() {
-    const char* text = std::getenv("VELMOR_TEST_SEED");
-    return text != nullptr ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : 20240u;
-}
+std::uint32_t TestSeed() { return velmor_test::test_seed(); }
 
 TEST(WindowStart, FixedByItsArgumentsAlone) {
     const std::uint32_t seed = TestSeed();

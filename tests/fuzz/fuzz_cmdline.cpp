@@ -80,6 +80,10 @@ const TextOption text_options[] = {
      &gengetopt_args_info::output_orig, "out.dist"},
     {&gengetopt_args_info::ACS_output_given, &gengetopt_args_info::ACS_output_arg,
      &gengetopt_args_info::ACS_output_orig, "out.acs"},
+    {&gengetopt_args_info::replicates_given, &gengetopt_args_info::replicates_arg,
+     &gengetopt_args_info::replicates_orig, nullptr},
+    {&gengetopt_args_info::index_dir_given, &gengetopt_args_info::index_dir_arg,
+     &gengetopt_args_info::index_dir_orig, nullptr},
 };
 
 struct NumberOption {
@@ -91,6 +95,9 @@ const NumberOption number_options[] = {
     {&gengetopt_args_info::samples_given, &gengetopt_args_info::samples_orig},
     {&gengetopt_args_info::sample_size_given, &gengetopt_args_info::sample_size_orig},
     {&gengetopt_args_info::portion_given, &gengetopt_args_info::portion_orig},
+    {&gengetopt_args_info::memory_given, &gengetopt_args_info::memory_orig},
+    {&gengetopt_args_info::threads_given, &gengetopt_args_info::threads_orig},
+    {&gengetopt_args_info::seed_given, &gengetopt_args_info::seed_orig},
 };
 
 unsigned int gengetopt_args_info::*const counters[] = {
@@ -99,7 +106,11 @@ unsigned int gengetopt_args_info::*const counters[] = {
     &gengetopt_args_info::output_given,         &gengetopt_args_info::ACS_output_given,
     &gengetopt_args_info::no_overlap_given,     &gengetopt_args_info::samples_given,
     &gengetopt_args_info::sample_size_given,    &gengetopt_args_info::portion_given,
-    &gengetopt_args_info::clean_override_given,
+    &gengetopt_args_info::clean_override_given, &gengetopt_args_info::both_strands_given,
+    &gengetopt_args_info::dna_only_given,       &gengetopt_args_info::long_labels_given,
+    &gengetopt_args_info::memory_given,         &gengetopt_args_info::threads_given,
+    &gengetopt_args_info::seed_given,           &gengetopt_args_info::replicates_given,
+    &gengetopt_args_info::quiet_given,          &gengetopt_args_info::index_dir_given,
 };
 
 void CheckRecord(const gengetopt_args_info& record, int result,
@@ -107,7 +118,12 @@ void CheckRecord(const gengetopt_args_info& record, int result,
     Require(result == 0 || result == 1, "result is neither 0 nor 1");
     for (auto counter : counters) Require(record.*counter <= 1, "a counter above 1");
     Require(record.help_given == 0 && record.version_given == 0, "help or version counted");
-    if (result == 0) Require(record.arg_file_given == 1, "success without --arg-file");
+    if (result == 0) {
+        Require(record.arg_file_given == 1 || record.inputs_num > 0,
+                "success without --arg-file or a FASTA name");
+    }
+    for (unsigned int k = 0; k < record.inputs_num; ++k)
+        Require(InSomeWord(record.inputs[k], words), "a FASTA name that is in no word");
     for (const TextOption& option : text_options) {
         const char* arg = record.*option.arg;
         const char* orig = record.*option.orig;
@@ -140,6 +156,7 @@ void CheckRecord(const gengetopt_args_info& record, int result,
 
 void CheckReleased(const gengetopt_args_info& record) {
     for (auto counter : counters) Require(record.*counter == 0, "a counter left after free");
+    Require(record.inputs == nullptr && record.inputs_num == 0, "FASTA names left after free");
     for (const TextOption& option : text_options) {
         Require(record.*option.arg == nullptr && record.*option.orig == nullptr,
                 "a text left after free");

@@ -86,6 +86,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     CFastaCleaner cleaner;
     g_out.str("");
+    if (size >= 2 && data[0] == 0x1f && data[1] == 0x8b) {
+        // Read as gzip: it may fail, but only by its error, leaving no clean file behind.
+        try {
+            cleaner(g_fasta);
+        } catch (const char*) {
+            if (fs::exists(g_clean)) Fail("clean file left by a failed gzip input");
+        }
+        fs::remove(g_clean);
+        fs::remove(g_fasta);
+        return 0;
+    }
     cleaner(g_fasta);
     const std::string clean = ReadFile(g_clean);
     if (clean != ReferenceClean(data, size)) Fail("clean file differs from the model");
@@ -100,8 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (files != 2) Fail("files left beside the FASTA file and its clean file");
 
-    // An existing clean file is kept as it is, even when the FASTA file has changed.
+    // An existing clean file not older than its FASTA file is kept as it is, whatever the FASTA
+    // file holds now.
     { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << "ACGT"; }
+    fs::last_write_time(g_fasta, fs::last_write_time(g_clean));
     g_out.str("");
     cleaner(g_fasta);
     if (ReadFile(g_clean) != clean) Fail("existing clean file was rewritten");

@@ -8,40 +8,15 @@
 # Exit status: 0 pass, 1 fail, 77 skip (PHYLIP is not installed).
 set -u
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 VELMOR_BINARY EXAMPLES_DIR" >&2
-    exit 1
-fi
-case $1 in /*) velmor=$1 ;; *) velmor=$PWD/$1 ;; esac
-case $2 in /*) examples=$2 ;; *) examples=$PWD/$2 ;; esac
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Debian keeps PHYLIP's programs out of PATH, behind the wrapper "phylip PROGRAM".
-phylip_program() {
-    if command -v "$1" >/dev/null 2>&1; then
-        echo "$1"
-    elif [ -x "/usr/lib/phylip/bin/$1" ]; then
-        echo "/usr/lib/phylip/bin/$1"
-    elif command -v phylip >/dev/null 2>&1; then
-        echo "phylip $1"
-    fi
-}
+# shellcheck source=tests/integration/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+velmor_arguments velmor examples -- "$@"
 neighbor=$(phylip_program neighbor)
 consense=$(phylip_program consense)
 if [ -z "$neighbor" ] || [ -z "$consense" ]; then
-    echo "SKIP: PHYLIP's neighbor and consense are not installed (scripts/test.sh installs them)"
-    exit 77
+    skip "PHYLIP's neighbor and consense are not installed"
 fi
 
-# PHYLIP prompts again and again when its answers do not fit; never let that hang the suite.
-limit=()
-if command -v timeout >/dev/null 2>&1; then
-    limit=(timeout 60)
-fi
 
 samples=20
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/velmor-bootstrap.XXXXXX") || fail "cannot make a scratch directory"

@@ -7,41 +7,13 @@
 # Exit status: 0 pass, 1 fail, 77 skip (a tree program is not installed).
 set -u
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 VELMOR_BINARY EXAMPLES_DIR" >&2
-    exit 1
-fi
-# Both are used after changing into the scratch directory.
-case $1 in /*) velmor=$1 ;; *) velmor=$PWD/$1 ;; esac
-case $2 in /*) examples=$2 ;; *) examples=$PWD/$2 ;; esac
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-skip() {
-    echo "SKIP: $* (scripts/test.sh installs it: Debian packages quicktree, phylip)"
-    exit 77
-}
+# shellcheck source=tests/integration/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+velmor_arguments velmor examples -- "$@"
 
 command -v quicktree >/dev/null 2>&1 || skip "quicktree is not installed"
-# Debian keeps PHYLIP's programs out of PATH, behind the wrapper "phylip PROGRAM".
-if command -v neighbor >/dev/null 2>&1; then
-    neighbor=(neighbor)
-elif [ -x /usr/lib/phylip/bin/neighbor ]; then
-    neighbor=(/usr/lib/phylip/bin/neighbor)
-elif command -v phylip >/dev/null 2>&1; then
-    neighbor=(phylip neighbor)
-else
-    skip "PHYLIP's neighbor is not installed"
-fi
-
-# PHYLIP prompts again and again when its answers do not fit; never let that hang the suite.
-limit=()
-if command -v timeout >/dev/null 2>&1; then
-    limit=(timeout 60)
-fi
+read -r -a neighbor <<<"$(phylip_program neighbor)"
+[ ${#neighbor[@]} -gt 0 ] || skip "PHYLIP's neighbor is not installed"
 
 [ -x "$velmor" ] || fail "no velmor binary at $velmor"
 [ -f "$examples/list.txt" ] || fail "no argument file at $examples/list.txt"

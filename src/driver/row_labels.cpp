@@ -1,0 +1,96 @@
+// Labels of both formats, their padding and the check for labels that clash.
+#include "driver/row_labels.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "driver/matrix_generator.hpp"
+
+namespace {
+
+constexpr std::size_t kShortLabel = 10;  // characters PHYLIP keeps of a name
+constexpr std::size_t kShortWidth = 13;  // default label plus its blanks
+const std::string kGzipSuffix = ".gz";
+
+// The label a row of the chosen format carries, without its padding.
+std::string LabelOf(const std::string& entry, bool longLabels) {
+    return longLabels ? LongRowLabel(entry) : CMatrixGenerator::RowLabel(entry, nullptr);
+}
+
+}  // namespace
+
+std::string WholeLabel(const std::string& entry, bool* hasExtension) {
+    std::string name = entry;
+    // A gzipped file stands for the file it holds.
+    if (name.size() > kGzipSuffix.size() &&
+        name.compare(name.size() - kGzipSuffix.size(), kGzipSuffix.size(), kGzipSuffix) == 0)
+        name.resize(name.size() - kGzipSuffix.size());
+    const std::size_t separator = name.find_last_of("/\\");
+    const std::size_t base = separator == std::string::npos ? 0 : separator + 1;
+    const std::size_t dot = name.rfind('.');
+    const bool cut = dot != std::string::npos && dot >= base;
+    if (hasExtension != nullptr) *hasExtension = cut;
+    return name.substr(base, cut ? dot - base : std::string::npos);
+}
+
+std::string LongRowLabel(const std::string& entry) {
+    std::string label = WholeLabel(entry);
+    for (char& c : label) {
+        if (std::strchr(" \t\n\v\f\r(),:;", c) != nullptr && c != '\0') c = '_';
+    }
+    return label;
+}
+
+std::string CMatrixGenerator::RowLabel(const std::string& sequenceFile, std::size_t* count) {
+    bool hasExtension = false;
+    const std::string label = WholeLabel(sequenceFile, &hasExtension).substr(0, kShortLabel);
+    // Without an extension the label stands for ten characters, however short it is.
+    if (count != nullptr) *count = hasExtension ? label.size() : kShortLabel;
+    return label;
+}
+
+std::vector<std::string> RowStarts(const std::vector<std::string>& entries, bool longLabels) {
+    std::vector<std::string> starts;
+    starts.reserve(entries.size());
+    if (!longLabels) {
+        for (const std::string& entry : entries) {
+            std::size_t count = 0;
+            const std::string label = CMatrixGenerator::RowLabel(entry, &count);
+            starts.push_back(label + std::string(kShortWidth - count, ' '));
+        }
+        return starts;
+    }
+    std::size_t longest = 0;
+    for (const std::string& entry : entries) {
+        starts.push_back(LongRowLabel(entry));
+        longest = std::max(longest, starts.back().size());
+    }
+    for (std::string& start : starts) start.resize(longest + 1, ' ');
+    return starts;
+}
+
+std::string SharedLabelWarning(const std::vector<std::string>& entries, bool longLabels) {
+    std::vector<std::string> labels;
+    for (const std::string& entry : entries) labels.push_back(LabelOf(entry, longLabels));
+    std::string groups;
+    std::vector<bool> named(entries.size(), false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (named[i]) continue;
+        // The different files behind this label, in list order; one file listed twice is no
+        // clash.
+        std::vector<std::string> files{entries[i]};
+        for (std::size_t j = i + 1; j < entries.size(); ++j) {
+            if (labels[j] != labels[i]) continue;
+            named[j] = true;
+            if (std::find(files.begin(), files.end(), entries[j]) == files.end())
+                files.push_back(entries[j]);
+        }
+        if (files.size() < 2) continue;
+        groups += groups.empty() ? "" : "; ";
+        groups += "\"" + labels[i] + "\" for";
+        for (std::size_t k = 0; k < files.size(); ++k) groups += (k == 0 ? " " : ", ") + files[k];
+    }
+    if (groups.empty()) return "";
+    return "Velmor: warning: rows of different files get the same label in the matrix files: " +
+           groups + (longLabels ? "" : " (--long-labels keeps whole names)") + ".\n";
+}

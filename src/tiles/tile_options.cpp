@@ -1,0 +1,41 @@
+#include "tiles/tile_options.hpp"
+
+std::string TileOptionsProblem(const gengetopt_args_info& options) {
+    if (options.merge_given != 0) {
+        if (options.blocks_given != 0 || options.tile_given != 0 ||
+            options.tile_output_given != 0 || options.dry_run_given != 0) {
+            return "--merge computes nothing: it takes no --blocks, --tile, --tile-output or "
+                   "--dry-run.";
+        }
+        if (options.replicates_given != 0) {
+            return "--replicates needs the windows of every sample, which tile files do not "
+                   "keep: run it without tiles.";
+        }
+        return "";
+    }
+    if (options.tile_given != 0 && options.blocks_given == 0) {
+        return "--tile needs --blocks, the number of blocks the list is split into.";
+    }
+    if (options.tile_output_given != 0 && options.tile_given == 0) {
+        return "--tile-output needs --tile, the tile to compute.";
+    }
+    if (options.tile_given != 0 && options.replicates_given != 0) {
+        return "--replicates needs the windows of every sample, which tile files do not keep: "
+               "run it without tiles.";
+    }
+    // Without a seed every job would draw its windows from its own clock, and the tiles would
+    // not add up to any one run.
+    const bool sampling = options.samples_given != 0 &&
+                          (options.sample_size_given != 0 || options.portion_given != 0);
+    if (options.tile_given != 0 && sampling && options.seed_given == 0) {
+        return "a sampling tile needs --seed, so that every tile draws the windows one whole run "
+               "would draw.";
+    }
+    return "";
+}
+
+std::string TileFileName(const gengetopt_args_info& options) {
+    if (options.tile_output_given != 0) return options.tile_output_arg;
+    return "tile-" + std::to_string(options.tile_i_arg) + "-" + std::to_string(options.tile_j_arg) +
+           ".tile";
+}

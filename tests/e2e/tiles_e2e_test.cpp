@@ -1,0 +1,363 @@
+// Tiled runs through the real binary: for random lists and every number of blocks, the merge of
+// all tiles gives the bytes of one whole run; a tile reads and builds only what its blocks
+// need and prints the whole run's log of its pairs; every failure is named, with status 1 and
+// no matrix file.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_velmor.hpp"
+#include "test_seed.hpp"
+
+namespace {
+
+using velmor_test::run_velmor;
+using velmor_test::RunResult;
+using velmor_test::TempDir;
+using Words = std::vector<std::string>;
+
+std::string Words2Text(const Words& words) {
+    std::string text;
+    for (const auto& word : words) text += " " + word;
+    return text;
+}
+
+// The console listings: what a run prints from "Distance matrix:" on.
+std::string Listings(const std::string& out) {
+    const std::size_t at = out.find("Distance matrix:\n");
+    return at == std::string::npos ? "" : out.substr(at);
+}
+
+// Random related DNA: every text a mutated copy of one ancestor, some with several records.
+struct RandomSet {
+    std::vector<std::string> names;  // the list, duplicates possible
+
+    RandomSet(const TempDir& dir, std::mt19937_64& random, std::uint32_t count) {
+        const char letters[] = "ACGT";
+        std::string ancestor(40 + random() % 200, 'A');
+        for (char& c : ancestor) c = letters[random() % 4];
+        std::uint32_t files = 0;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            if (files > 0 && random() % 6 == 0) {  // the same file listed again
+                names.push_back(names[random() % names.size()]);
+                continue;
+            }
+            std::string text;
+            for (char c : ancestor) {
+                if (random() % 10 == 0) continue;
+                text += random() % 8 == 0 ? letters[random() % 4] : c;
+                if (random() % 40 == 0) text += "\n>record\n";
+            }
+            const std::string name = "s" + std::to_string(files++) + ".fa";
+            dir.write(name, ">seq\n" + text + "\n");
+            names.push_back(name);
+        }
+        std::string list;
+        for (const auto& name : names) list += name + "\n";
+        dir.write("list", list);
+    }
+};
+
+// Runs every tile of the split into blocks and merges them; returns the merge's run and
+// expects every tile run to succeed.
+RunResult TiledRun(const TempDir& dir, std::uint32_t blocks, const Words& options) {
+    Words merge{"-a", "list", "--merge", "-o", "tiled.dist", "-A", "tiled.acs"};
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+        for (std::uint32_t j = i; j < blocks; ++j) {
+            const std::string tile = "t" + std::to_string(i) + "-" + std::to_string(j) + ".tile";
+            Words args{"-a", "list", "--blocks=" + std::to_string(blocks),
+                       "--tile=" + std::to_string(i) + "," + std::to_string(j),
+                       "--tile-output=" + tile};
+            args.insert(args.end(), options.begin(), options.end());
+            const RunResult run = run_velmor(dir, args);
+            EXPECT_EQ(run.status, 0) << Words2Text(args) << "\n" << run.out << run.err;
+            EXPECT_EQ(Listings(run.out), "");
+            merge.push_back(tile);
+        }
+    }
+    return run_velmor(dir, merge);
+}
+
+void ExpectTilesMakeTheWholeRun(const Words& options) {
+    const std::uint32_t seed = velmor_test::test_seed();
+    SCOPED_TRACE("VELMOR_TEST_SEED=" + std::to_string(seed) + Words2Text(options));
+    std::mt19937_64 random(seed);
+    for (std::uint32_t count : {1u, 2u + static_cast<std::uint32_t>(random() % 7), 9u}) {
+        SCOPED_TRACE(std::to_string(count) + " sequences");
+        TempDir dir;
+        const RandomSet set(dir, random, count);
+        Words whole{"-a", "list", "-A", "whole.acs"};
+        whole.insert(whole.end(), options.begin(), options.end());
+        const RunResult expected = run_velmor(dir, whole);
+        ASSERT_EQ(expected.status, 0) << expected.out << expected.err;
+        for (std::uint32_t blocks = 1; blocks <= count; ++blocks) {
+            SCOPED_TRACE(std::to_string(blocks) + " blocks");
+            const RunResult merged = TiledRun(dir, blocks, options);
+            EXPECT_EQ(merged.status, 0) << merged.err;
+            EXPECT_EQ(merged.err, "");
+            EXPECT_EQ(merged.out, Listings(expected.out));
+            EXPECT_EQ(dir.read("tiled.dist"), dir.read("out.dist"));
+            EXPECT_EQ(dir.read("tiled.acs"), dir.read("whole.acs"));
+        }
+    }
+}
+
+TEST(TilesE2E, MergedTilesAreTheWholeRun) { ExpectTilesMakeTheWholeRun({}); }
+
+TEST(TilesE2E, MergedTilesAreTheWholeRunWithoutOverlap) { ExpectTilesMakeTheWholeRun({"-n"}); }
+
+// Tiles search the other strand and count the letters as the whole run does.
+TEST(TilesE2E, MergedTilesAreTheWholeRunWithBothStrandsAndDnaOnly) {
+    ExpectTilesMakeTheWholeRun({"-r", "-d", "-n"});
+}
+
+// Every window depends on the seed, the sequence and the sample alone, so tiles draw the
+// windows of the whole run.
+TEST(TilesE2E, MergedSamplingTilesAreTheWholeRunWithTheSameSeed) {
+    ExpectTilesMakeTheWholeRun({"-s", "3", "-S", "8", "--seed=12345"});
+}
+
+// The log of a run, cut at every pair: "Reading files: " opens each.
+std::vector<std::string> PairLogs(const std::string& out) {
+    std::vector<std::string> pairs;
+    const std::string open = "Reading files: ";
+    for (std::size_t at = out.find(open); at != std::string::npos;) {
+        const std::size_t next = out.find(open, at + 1);
+        pairs.push_back(out.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return pairs;
+}
+
+TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
+    TempDir dir;
+    const char* texts[] = {"ACGTACGTTA", "ACGGTACGAT", "TTGACGTACG", "ACGTTTACGA", "GATTACAACG"};
+    std::string list;
+    for (int k = 0; k < 5; ++k) {
+        dir.write("s" + std::to_string(k) + ".fa", std::string(">s\n") + texts[k] + "\n");
+        list += "s" + std::to_string(k) + ".fa ";
+    }
+    dir.write("list", list);
+    // Equal sizes: blocks {s0, s1}, {s2}, {s3, s4}; tile 0,2 needs s0, s1, s3 and s4.
+    const RunResult plan = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"});
+    ASSERT_EQ(plan.status, 0);
+    const char* expected[][2] = {{"0,0", "2 28"}, {"0,1", "3 42"}, {"0,2", "4 56"},
+                                 {"1,1", "1 14"}, {"1,2", "3 42"}, {"2,2", "2 28"}};
+    std::istringstream lines(plan.out);
+    std::string text;
+    std::string estimate;  // of tile 0,2
+    for (const auto& tile : expected) {
+        ASSERT_TRUE(std::getline(lines, text));
+        unsigned i = 0, j = 0, count = 0;
+        unsigned long long bytes = 0, peak = 0, mebibytes = 0;
+        char end = 0;
+        ASSERT_EQ(std::sscanf(text.c_str(),
+                              "tile %u,%u: %u sequences, %llu bytes of input, at most %llu bytes "
+                              "of memory (%llu MiB%c",
+                              &i, &j, &count, &bytes, &peak, &mebibytes, &end),
+                  7)
+            << text;
+        EXPECT_EQ(end, ')');
+        EXPECT_EQ(std::to_string(i) + "," + std::to_string(j), tile[0]);
+        EXPECT_EQ(std::to_string(count) + " " + std::to_string(bytes), tile[1]);
+        EXPECT_EQ(mebibytes, (peak + (1 << 20) - 1) >> 20);
+        if (std::string(tile[0]) == "0,2") estimate = std::to_string(peak);
+    }
+    EXPECT_FALSE(std::getline(lines, text));
+    const RunResult whole = run_velmor(dir, {"-a", "list", "--dry-run"});
+    EXPECT_EQ(whole.out.substr(0, 34), "tile 0,0: 5 sequences, 70 bytes of");
+    EXPECT_EQ(dir.files().size(), 6u);  // a dry run reads and writes nothing
+    const RunResult tile = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
+    ASSERT_EQ(tile.status, 0) << tile.err;
+    EXPECT_EQ(tile.err, "");
+    EXPECT_EQ(dir.files(),
+              (std::vector<std::string>{"list", "s0.fa", "s0.fa.cln", "s0.fa.cln.array", "s1.fa",
+                                        "s1.fa.cln", "s1.fa.cln.array", "s2.fa", "s3.fa",
+                                        "s3.fa.cln", "s3.fa.cln.array", "s4.fa", "s4.fa.cln",
+                                        "s4.fa.cln.array", "tile-0-2.tile"}));
+
+    // Once every derived file exists, a pair's log is the same in any run.
+    const RunResult all = run_velmor(dir, {"-a", "list"});
+    const RunResult again = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
+    const std::vector<std::string> pairs = PairLogs(all.out);
+    ASSERT_EQ(pairs.size(), 25u);
+    std::string log;
+    for (int row : {0, 1, 3, 4}) {
+        for (int column : {0, 1, 3, 4}) {
+            if ((row < 2) != (column < 2)) log += pairs[row * 5 + column];
+        }
+    }
+    EXPECT_EQ(again.out, log);
+
+    // The estimate is enough for the tile's own run, as the workflow gives it.
+    const std::string made = dir.read("tile-0-2.tile");
+    const RunResult within =
+        run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2", "--memory=" + estimate});
+    EXPECT_EQ(within.status, 0) << within.out;
+    EXPECT_EQ(within.out, log);
+    EXPECT_EQ(dir.read("tile-0-2.tile"), made);
+
+    // Both strands keep and index every text twice over, and the estimate says so.
+    const RunResult both = run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run", "-r"});
+    const std::string mark = "tile 0,2: 4 sequences, 56 bytes of input, at most ";
+    const std::size_t at = both.out.find(mark);
+    ASSERT_NE(at, std::string::npos) << both.out;
+    const std::string bothEstimate = std::to_string(std::stoull(both.out.substr(at + mark.size())));
+    EXPECT_GT(std::stoull(bothEstimate), std::stoull(estimate));
+    const RunResult bothWithin = run_velmor(
+        dir, {"-a", "list", "--blocks=3", "--tile=0,2", "-r", "--memory=" + bothEstimate});
+    EXPECT_EQ(bothWithin.status, 0) << bothWithin.out;
+}
+
+TEST(TilesE2E, RefusedTileRuns) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGT\n");
+    dir.write("b.fa", ">b\nACGA\n");
+    dir.write("list", "a.fa b.fa big1.fa big2.fa big3.fa\n");
+    dir.write("pair", "a.fa b.fa\n");
+    // Sparse files: their stored size alone decides the split, nothing is read.
+    for (const char* big : {"big1.fa", "big2.fa", "big3.fa"}) {
+        dir.write(big, "");
+        std::filesystem::resize_file(dir.file(big), 1500000000ull);
+    }
+    struct Case {
+        Words args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-a", "pair", "--tile=0,0"},
+         "Velmor: --tile needs --blocks, the number of blocks the list is split into.\n"},
+        {{"-a", "pair", "--tile-output=x.tile"},
+         "Velmor: --tile-output needs --tile, the tile to compute.\n"},
+        {{"-a", "pair", "--blocks=3"},
+         "Velmor: --blocks=3 asks for more blocks than the 2 sequences of the list.\n"},
+        {{"-a", "pair", "--blocks=2", "--tile=0,1", "-s", "2", "-S", "2"},
+         "Velmor: a sampling tile needs --seed, so that every tile draws the windows one whole "
+         "run would draw.\n"},
+        {{"-a", "pair", "--blocks=1", "--tile=0,0", "--replicates=r"},
+         "Velmor: --replicates needs the windows of every sample, which tile files do not "
+         "keep: run it without tiles.\n"},
+        {{"--merge", "x.tile", "--blocks=2"},
+         "Velmor: --merge computes nothing: it takes no --blocks, --tile, --tile-output or "
+         "--dry-run.\n"},
+        {{"-a", "list", "--blocks=2", "--dry-run"},
+         "Velmor: block 1 holds 3000000000 bytes of input, more than one index takes "
+         "(2147483646); --blocks=3 is the smallest number of blocks that fits.\n"},
+        {{"-a", "list", "--blocks=2", "--tile=0,0"},
+         "Velmor: block 1 holds 3000000000 bytes of input, more than one index takes "
+         "(2147483646); --blocks=3 is the smallest number of blocks that fits.\n"},
+    };
+    const std::vector<std::string> files = dir.files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Words2Text(c.args));
+        const RunResult run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(dir.files(), files);
+    }
+    EXPECT_EQ(run_velmor(dir, {"-a", "list", "--blocks=3", "--dry-run"}).status, 0);
+}
+
+TEST(TilesE2E, TileFileThatCannotBeWrittenFailsAsAMatrixFile) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGT\n");
+    dir.write("b.fa", ">b\nACGA\n");
+    const RunResult run = run_velmor(
+        dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=missing/t.tile"});
+    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening output file: missing/t.tile.\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(dir.exists("missing"));
+}
+
+TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGTACGT\n");
+    dir.write("b.fa", ">b\nACGAACGA\n");
+    dir.write("c.fa", ">c\nTTGAACGA\n");
+    dir.write("list", "a.fa b.fa c.fa\n");
+    dir.write("other", "a.fa c.fa b.fa\n");
+    for (const char* tile : {"0,0", "0,1", "1,1"}) {
+        ASSERT_EQ(
+            run_velmor(dir, {"-a", "list", "--blocks=2", std::string("--tile=") + tile}).status, 0);
+    }
+    ASSERT_EQ(
+        run_velmor(dir, {"-a", "list", "--blocks=2", "--tile=0,1", "-n", "--tile-output=n.tile"})
+            .status,
+        0);
+    dir.write("cut.tile", dir.read("tile-0-1.tile").substr(0, 200));
+    const Words all{"tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"};
+    ASSERT_EQ(run_velmor(dir, {"--merge", all[0], all[1], all[2], "-o", "ok.dist"}).status, 0);
+    struct Case {
+        Words args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--merge", "tile-0-0.tile", "tile-1-1.tile"},
+         "Velmor: tile 0,1 of the 2 blocks is missing.\n"},
+        {{"--merge", "tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile", "./tile-0-1.tile"},
+         "Velmor: tile 0,1 is given twice: tile-0-1.tile and ./tile-0-1.tile.\n"},
+        {{"--merge", "tile-0-0.tile", "n.tile", "tile-1-1.tile"},
+         "Velmor: n.tile was made with other options than tile-0-0.tile (no-overlap 1 there, "
+         "0 here).\n"},
+        {{"--merge", "-n", "tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"},
+         "Velmor: this merge was made with other options than tile-0-0.tile (no-overlap 1 "
+         "there, 0 here).\n"},
+        {{"--merge", "tile-0-0.tile", "cut.tile", "tile-1-1.tile"},
+         "Velmor: cut.tile is damaged or not a tile file: line 13: expected \"sequence P SIZE "
+         "CLEAN XXH64 NAME\".\n"},
+        {{"--merge", "tile-0-0.tile", "none.tile", "tile-1-1.tile"},
+         "Velmor: cannot open tile file none.tile.\n"},
+        {{"--merge", "list"},
+         "Velmor: list is damaged or not a tile file: line 1: expected \"velmor-tile "
+         "VERSION\".\n"},
+        {{"-a", "other", "--merge", "tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"},
+         "Velmor: tile-0-0.tile belongs to another list than the argument file.\n"},
+        {{"-a", "list", "--merge"}, "Velmor: --merge needs the tile files to merge.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Words2Text(c.args));
+        const RunResult run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(dir.exists("out.dist"));
+    }
+}
+
+TEST(TilesE2E, OutputsNeverOverwriteTheRunsInputs) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGTACGT\n");
+    dir.write("b.fa", ">b\nACGAACGA\n");
+    dir.write("list", "a.fa b.fa\n");
+    ASSERT_EQ(run_velmor(dir, {"-a", "list", "--blocks=1", "--tile=0,0"}).status, 0);
+    const std::string tile = dir.read("tile-0-0.tile");
+    const std::string fasta = dir.read("b.fa");
+    struct Case {
+        Words args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--merge", "tile-0-0.tile", "-o", "tile-0-0.tile"},
+         "CMatrixGenerator: Output file tile-0-0.tile (distance matrix, --output) would "
+         "overwrite tile-0-0.tile (tile file). Bailing out...\n"},
+        {{"-a", "list", "--blocks=1", "--tile=0,0", "--tile-output=b.fa"},
+         "CMatrixGenerator: Output file b.fa (tile file, --tile-output) would overwrite b.fa "
+         "(FASTA file). Bailing out...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Words2Text(c.args));
+        const RunResult run = run_velmor(dir, c.args);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(dir.read("tile-0-0.tile"), tile);
+        EXPECT_EQ(dir.read("b.fa"), fasta);
+    }
+}
+
+}  // namespace
