@@ -11,14 +11,12 @@
 #define VELMOR_SUFFIX_ARRAY_CHECKER_HPP
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <type_traits>
 #include <vector>
 
 #include "parallel/task_pool.hpp"
@@ -36,27 +34,11 @@ struct group_cursor {
     Char character;   // first character of every suffix in the group
 };
 
-// Orders a group cursor against a text position by the first character of the suffix under the
-// cursor and the character at the position; for std::lower_bound over the cursors.
-template <typename TextIterator, typename Comparison>
-class group_order {
-  public:
-    group_order(TextIterator text, Comparison comparison)
-        : m_text(text), m_comparison(comparison) {}
-
-    template <typename Cursor>
-    bool operator()(const Cursor& cursor, long long position) const {
-        return m_comparison(cursor.character, m_text[position]);
-    }
-
-  private:
-    TextIterator m_text;      // first character of the text
-    Comparison m_comparison;  // character less-than
-};
-
 namespace checker_detail {
 // Entries ahead of the current one whose preceding character is fetched early.
 constexpr long long prefetch_distance = 64;
+// Distinct values of a single-byte character.
+constexpr std::size_t byte_values = 256;
 }  // namespace checker_detail
 
 // Asks for text[position] to be brought into the cache; does nothing where not supported.
@@ -192,27 +174,27 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     // Without such groups every neighbour differs in its first character: the order is proved.
     if (cursors.empty()) return;
 
-    const group_order<TextIterator, Comparison> order(text_first, comparison);
-    // In the byte order two characters are equal when their bytes are: the group of each byte
-    // is one look-up in a table instead of a search, at every entry of the walks below.
-    constexpr bool by_byte = std::is_same<Comparison, unsigned_byte_less>::value;
-    constexpr std::size_t byte_values = 256;
-    std::array<long long, byte_values> group_of_byte{};
-    if constexpr (by_byte) {
-        group_of_byte.fill(-1);
-        for (std::size_t g = 0; g < cursors.size(); ++g)
-            group_of_byte[static_cast<unsigned char>(cursors[g].character)] =
-                static_cast<long long>(g);
+    // The index of the cursor of the group whose first character is c, or -1.
+    auto search_group = [&](Char c) -> long long {
+        auto it = std::lower_bound(cursors.begin(), cursors.end(), c,
+                                   [&](const group_cursor<Char>& cursor, Char x) {
+                                       return comparison(cursor.character, x);
+                                   });
+        if (it == cursors.end() || comparison(c, it->character)) return -1;
+        return it - cursors.begin();
+    };
+    // Single-byte characters take their group from a table: the search's branches would be
+    // mispredicted at almost every entry of the walks below.
+    constexpr bool byte_characters = sizeof(Char) == 1;
+    std::vector<long long> group_of_byte(byte_characters ? checker_detail::byte_values : 0);
+    for (std::size_t b = 0; b < group_of_byte.size(); ++b) {
+        group_of_byte[b] = search_group(static_cast<Char>(b));
     }
     // The index of the cursor of the group whose first character equals text[position], or -1.
     auto find_group = [&](long long position) -> long long {
-        if constexpr (by_byte) {
-            return group_of_byte[static_cast<unsigned char>(text_first[position])];
-        } else {
-            auto it = std::lower_bound(cursors.begin(), cursors.end(), position, order);
-            if (it == cursors.end() || comparison(text_first[position], it->character)) return -1;
-            return it - cursors.begin();
-        }
+        const Char c = text_first[position];
+        if (byte_characters) return group_of_byte[static_cast<unsigned char>(c)];
+        return search_group(c);
     };
 
     // No entry leads to the last suffix, so it must come first among its group by itself.
@@ -302,15 +284,26 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
         static_cast<std::size_t>((n + word_bits - 1) / word_bits));
     for (auto& word : seen) word.store(0, std::memory_order_relaxed);
     std::atomic<bool> repeated{false};
+    // A walk in one piece is alone on the bits: plain loads and stores, without the locked
+    // read-modify-write that pieces on several threads need.
+    const bool alone = all.count == 1;
     velmor::parallel_for(all.count, threads, [&](std::size_t piece) {
-        for (long long i = all.first(piece); i < all.first(piece + 1); ++i) {
+        const long long end = all.first(piece + 1);
+        for (long long i = all.first(piece); i < end; ++i) {
+            if (i + checker_detail::prefetch_distance < end) {
+                prefetch(seen.data(), sa_first[i + checker_detail::prefetch_distance] / word_bits);
+            }
             const long long v = sa_first[i];
             const std::uint64_t bit = std::uint64_t{1} << (v % word_bits);
-            if (seen[static_cast<std::size_t>(v / word_bits)].fetch_or(bit,
-                                                                       std::memory_order_relaxed) &
-                bit) {
-                repeated = true;
+            std::atomic<std::uint64_t>& word = seen[static_cast<std::size_t>(v / word_bits)];
+            std::uint64_t before;
+            if (alone) {
+                before = word.load(std::memory_order_relaxed);
+                word.store(before | bit, std::memory_order_relaxed);
+            } else {
+                before = word.fetch_or(bit, std::memory_order_relaxed);
             }
+            if (before & bit) repeated = true;
         }
     });
     if (!repeated) return;

@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "threads/thread_cap.hpp"
 #include "parallel/task_pool.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/comparison_sort.hpp"
@@ -26,6 +25,7 @@
 #include "suffix_array/random_source.hpp"
 #include "suffix_array/sort_tasks.hpp"
 #include "suffix_array/string_sort.hpp"
+#include "threads/thread_cap.hpp"
 
 namespace construct_suffix_array_detail {
 
@@ -53,10 +53,22 @@ std::int64_t fill_sample(Iterator sa, std::int64_t room, std::int64_t n,
 
 // Turns the output of the 32-byte sample sort into the input of prefix doubling: sorted runs
 // become minus their length, marked groups hold sample indices, and the ISSA holds each sample
-// suffix's final index or its group's last index.
+// suffix's final index or its group's last index. Returns the stretches of at least `entries`
+// entries (the last may be shorter) that doubling refines as pieces, each ending where a run or
+// a group ends.
 template <class Iterator>
-void prepare_doubling(Iterator sa, std::int32_t samples, std::int32_t* issa,
-                      const difference_cover& cover) {
+std::vector<doubling_sort_detail::stretch> prepare_doubling(Iterator sa, std::int32_t samples,
+                                                            std::int32_t* issa,
+                                                            const difference_cover& cover,
+                                                            std::ptrdiff_t entries) {
+    std::vector<doubling_sort_detail::stretch> stretches;
+    std::int32_t start = 0;  // first entry of the open stretch
+    auto close_if_long = [&](std::int32_t end) {
+        if (end - start >= entries || end == samples) {
+            stretches.push_back({start, end});
+            start = end;
+        }
+    };
     std::int32_t q = 0;
     while (q < samples) {
         if (sa[q] >= 0) {
@@ -64,6 +76,7 @@ void prepare_doubling(Iterator sa, std::int32_t samples, std::int32_t* issa,
             for (; t < samples && sa[t] >= 0; ++t) issa[cover.sample_index(sa[t])] = t;
             sa[q] = -(t - q);
             q = t;
+            close_if_long(q);
             continue;
         }
         sa[q] = ~sa[q];
@@ -76,7 +89,9 @@ void prepare_doubling(Iterator sa, std::int32_t samples, std::int32_t* issa,
             issa[s] = e;
         }
         q = e + 1;
+        close_if_long(q);
     }
+    return stretches;
 }
 
 // Orders every marked group of [first, last) with the comparison sort. Most groups are tiny and
@@ -142,7 +157,8 @@ void sort_sample(TextIterator text_begin, TextIterator text_end, Iterator sa, st
         text_begin, text_end, sa, mark, [](Iterator, Iterator) {},
         [sa, mark](velmor::task_pool&, std::ptrdiff_t first, std::ptrdiff_t last) {
             mark(sa + first, sa + last);
-        });
+        },
+        threads);
     tasks.add(pool, true, 0, samples, 32);
     pool.run();
 }
@@ -159,7 +175,8 @@ void sort_all(TextIterator text_begin, TextIterator text_end, Iterator sa, std::
         [&less](Iterator first, Iterator last) { sort_marked_groups(first, last, less); },
         [sa, &less](velmor::task_pool& p, std::ptrdiff_t first, std::ptrdiff_t last) {
             add_quicksort_tasks(p, sa, first, last, less);
-        });
+        },
+        threads);
     tasks.add(pool, false, 0, n, 31);
     pool.run();
 }
@@ -203,9 +220,13 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         detail::report(progress, n, 10);
 
         std::vector<std::int32_t> issa(samples, 0);
-        detail::prepare_doubling(sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover);
-        velmor::seed_pivots(velmor::task_seed(0, static_cast<std::uint64_t>(samples), 0));
-        doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7);
+        const auto stretches = detail::prepare_doubling(
+            sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover, velmor::sort_split());
+        // The keys of each pass are read from a copy of the ISSA in the part of the array that
+        // the sample does not use (from 32 bytes on the sample is at most half the array), so
+        // that its groups are refined on all threads.
+        doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7, sample_end, stretches,
+                      threads);
         detail::report(progress, n, 20);
 
         velmor::parallel_for(detail::chunk_count(n), threads, [&](std::size_t c) {

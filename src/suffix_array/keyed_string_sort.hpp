@@ -26,12 +26,15 @@
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
-constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 15;
+// The arrays of all threads are part of the peak memory: at 16K entries, those of 15 threads
+// come to about a quarter of a byte per text byte of a 20 MB text.
+constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 14;
 
 // An entry with the next cached bytes of its suffix, the first in the most significant byte;
 // bytes beyond the end of the text are 0 and never read as keys (such an entry is the empty
 // suffix by then, found by its position).
-struct keyed_entry {
+// Packed to 12 bytes: the key arrays of all threads are part of the peak memory of a sort.
+struct __attribute__((packed)) keyed_entry {
     std::uint64_t bytes;    // the next cached_bytes bytes from the depth of the last loading
     std::int32_t position;  // the entry itself
 };
@@ -77,6 +80,7 @@ class keyed_string_sort {
         } else {
             no_empty(m_front, str, 0, 0, count, limit);
         }
+        while (m_waiting != 0) finish_oldest();
     }
 
   private:
@@ -131,7 +135,7 @@ class keyed_string_sort {
               bool first_loading) {
         const unsigned char* base = reinterpret_cast<const unsigned char*>(&*str);
         const std::ptrdiff_t rest = m_strEnd - str;  // remaining length of entry x is rest - x
-        constexpr std::ptrdiff_t ahead = 16;
+        constexpr std::ptrdiff_t ahead = 64;
         auto position = [&](std::ptrdiff_t i) {
             return first_loading ? static_cast<std::int32_t>(m_first[i]) : keys[i].position;
         };
@@ -177,11 +181,56 @@ class keyed_string_sort {
         return la == lb ? 0 : (la < lb ? -1 : 1);
     }
 
+    // A final piece whose finishing waits for its text to arrive.
+    struct final_piece {
+        keyed_entry* keys;
+        TextIterator str;
+        std::int32_t index;
+        std::ptrdiff_t from;
+        std::ptrdiff_t to;
+        std::int32_t limit;
+    };
+
+    // Final pieces finished later; a power of two.
+    static constexpr unsigned finish_window = 8;
+
+    // Finishes the final piece keys[from, to) (see finish_now). A piece that reads the text is
+    // put behind a few others after asking for the text of its entries, and finished when those
+    // ahead of it are: the pieces are small and the text of their entries lies scattered, so the
+    // waits on it overlap instead of following one another. Pieces are disjoint, and nothing
+    // else touches the places of a final piece in either key array, so the order of finishing
+    // does not matter.
+    void finish(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
+                std::ptrdiff_t to, std::int32_t limit) {
+        if (limit == 0 || to - from < 2) {
+            finish_now(keys, str, index, from, to, limit);
+            return;
+        }
+        // The comparisons read up to the limit: the last byte they may need can lie on the
+        // next line.
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(&*(str + index));
+        const std::int32_t last = limit - 1;
+        for (std::ptrdiff_t i = from; i < to; ++i) {
+            __builtin_prefetch(text + keys[i].position);
+            __builtin_prefetch(text + keys[i].position + last);
+        }
+        if (m_waiting == finish_window) finish_oldest();
+        m_pieces[(m_oldest + m_waiting) % finish_window] = {keys, str, index, from, to, limit};
+        ++m_waiting;
+    }
+
+    void finish_oldest() {
+        const final_piece piece = m_pieces[m_oldest];
+        m_oldest = (m_oldest + 1) % finish_window;
+        --m_waiting;
+        finish_now(piece.keys, piece.str, piece.index, piece.from, piece.to, piece.limit);
+    }
+
     // Copies the final piece keys[from, to) back to the array, ordered by limited prefixes, and
     // hands each group tied at the limit to the policy, as suffix_insertion_sort does: a stable
     // insertion, so tied entries keep their order, comparing on the cached bytes first.
-    void finish(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                std::ptrdiff_t to, std::int32_t limit) {
+    void finish_now(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
+                    std::ptrdiff_t to, std::int32_t limit) {
         if (limit > 0 && to - from >= 2) {
             // The next bytes of all entries at once, so that few comparisons wait on the text.
             if (index > 0) {
@@ -283,11 +332,14 @@ class keyed_string_sort {
         finish(keys, str, index, from, to, limit);
     }
 
-    TextIterator m_strEnd;  // end of the text
-    Iterator m_first;       // the array entry that keys[0] stands for
-    Policy m_policy;        // what the plain routines do with a tied group
-    keyed_entry* m_front;   // the thread's first key array
-    keyed_entry* m_back;    // the thread's second key array
+    TextIterator m_strEnd;                // end of the text
+    Iterator m_first;                     // the array entry that keys[0] stands for
+    Policy m_policy;                      // what the plain routines do with a tied group
+    keyed_entry* m_front;                 // the thread's first key array
+    keyed_entry* m_back;                  // the thread's second key array
+    final_piece m_pieces[finish_window];  // final pieces waiting, from m_oldest on
+    unsigned m_oldest = 0;                // place of the oldest waiting piece
+    unsigned m_waiting = 0;               // final pieces waiting
 };
 
 // Sorts [first, last) (at most keyed_sort_limit entries) on cached characters, like

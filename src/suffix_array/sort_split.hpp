@@ -7,6 +7,7 @@
 #ifndef VELMOR_SUFFIX_ARRAY_SORT_SPLIT_HPP
 #define VELMOR_SUFFIX_ARRAY_SORT_SPLIT_HPP
 
+#include <algorithm>
 #include <cstddef>
 
 namespace velmor {
@@ -20,6 +21,17 @@ constexpr std::ptrdiff_t smallest_sort_split = 16;
 
 // The split size in force.
 std::ptrdiff_t sort_split();
+
+// Largest block of the block partition (a block and its scratch stay in the cache of one core,
+// and the scratch of every thread is part of the peak memory), never above the split size.
+constexpr std::ptrdiff_t largest_partition_block = std::ptrdiff_t{1} << 14;
+inline std::ptrdiff_t partition_block() { return std::min(sort_split(), largest_partition_block); }
+
+// Ranges of more entries than this are partitioned on all threads, before the tasks start.
+constexpr std::ptrdiff_t parallel_partition_splits = 16;
+inline std::ptrdiff_t parallel_partition_entries() {
+    return parallel_partition_splits * sort_split();
+}
 
 // For tests only: sets the split size (raised to smallest_sort_split if below; 0 restores the
 // default). Call it while no construction runs.

@@ -14,15 +14,37 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
+#include <utility>
 
+#include "suffix_array/block_partition.hpp"
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/keyed_string_sort.hpp"
 #include "suffix_array/partition.hpp"
+#include "suffix_array/sort_split.hpp"
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
                     std::int32_t limit, Policy policy, Compare less);
+
+// Splits [first, last) around the byte of *pivot at the depth of `key`, as ternary_partition
+// does. Ranges above a block of a byte text in the unsigned byte order are split block by block
+// (on `threads` threads), the others by the exchange loop.
+template <class TextIterator, class Iterator, class Compare>
+std::pair<Iterator, Iterator> partition_on_byte(Iterator first, Iterator last, Iterator pivot,
+                                                Compare less, char_access<TextIterator> key,
+                                                unsigned threads = 1) {
+    using Char = typename std::iterator_traits<TextIterator>::value_type;
+    const std::ptrdiff_t block = velmor::partition_block();
+    if (sizeof(Char) == 1 && std::is_same<Compare, unsigned_byte_less>::value &&
+        last - first > block) {
+        return block_ternary_partition(first, last, static_cast<unsigned char>(key(*pivot)), key,
+                                       block, threads);
+    }
+    return ternary_partition(first, last, pivot, less, key);
+}
 
 // Orders [first, last) by limited prefixes (limit >= 1, no entry empty at the current depth).
 // Smaller part first, then the equal part one byte deeper, then the larger part in the loop.
@@ -36,7 +58,7 @@ void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator fir
     const char_access<TextIterator> key(str);
     while (last - first > string_insertion_limit) {
         const Iterator pivot = random_pivot(first, last, less, key);
-        const auto parts = ternary_partition(first, last, pivot, less, key);
+        const auto parts = partition_on_byte(first, last, pivot, less, key);
         if (parts.first - first >= 2) {
             suffix_mkqsort_noempty(str, str_end, first, parts.first, limit, policy, less);
         }
@@ -68,7 +90,7 @@ void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iter
         }
         const char_access<TextIterator> key(str);
         const Iterator pivot = random_pivot(p, last, less, key);
-        const auto parts = ternary_partition(p, last, pivot, less, key);
+        const auto parts = partition_on_byte(p, last, pivot, less, key);
         if (parts.first - p >= 2) {
             suffix_mkqsort_noempty(str, str_end, p, parts.first, limit, policy, less);
         }

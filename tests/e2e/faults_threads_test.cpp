@@ -1,5 +1,6 @@
-// The matching spreads over as many threads as the process has CPUs; the results may not depend
-// on that. A run held to one CPU and a run on all of them must write the very same bytes.
+// The matching and the suffix sorting spread over as many threads as the process has CPUs; the
+// results may not depend on that. A run held to one CPU and a run on all of them must write the
+// very same bytes, from a first run that builds every suffix array on.
 #include <gtest/gtest.h>
 #include <sched.h>
 
@@ -98,6 +99,52 @@ TEST(FaultsThreads, OneCpuAndAllCpusGiveTheSameBytes) {
         args.insert(args.end(), sampling.begin(), sampling.end());
         ExpectSameBytes(RunBoth(oneDir, allDir, cpu, args), oneDir, allDir);
     }
+}
+
+// Repeats of every length, so that the sorts tie far beyond their depth limits: a copy of the
+// start of `source` with a change every `spacing` bases, then bases of its own.
+std::string RepetitiveFasta(const std::string& header, const std::string& source,
+                            std::size_t spacing, std::uint32_t seed) {
+    std::mt19937 engine(seed);
+    std::string bases;
+    for (std::size_t at = source.find('\n') + 1; at < source.size(); ++at) {
+        if (source[at] != '\n') bases.push_back(source[at]);
+    }
+    for (std::size_t i = spacing; i < bases.size(); i += spacing) bases[i] = "ACGT"[engine() >> 30];
+    std::string fasta = ">" + header + "\n";
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+        fasta.push_back(bases[i]);
+        if (i % 60 == 59 || i + 1 == bases.size()) fasta.push_back('\n');
+    }
+    return fasta;
+}
+
+// A first run of several files, none with a suffix array yet: the arrays built on one CPU and on
+// all of them, the matrices and the console text are the same bytes.
+TEST(FaultsThreads, FirstRunOfSeveralFilesOnOneCpuAndAllCpus) {
+    if (!OnPath("taskset")) GTEST_SKIP() << "taskset (util-linux) is not installed";
+    int cpu = 0;
+    if (AllowedCpus(&cpu) < 2) GTEST_SKIP() << "this process may use only one CPU";
+
+    // The largest is above the size whose first partitions run on all threads.
+    const std::string large = faults_test::RandomDnaFasta("large", 1500000, 61);
+    const std::string files[][2] = {
+        {"large.fa", large},
+        {"copy.fa", RepetitiveFasta("copy", large, 5000, 62)},
+        {"close.fa", RepetitiveFasta("close", large, 300, 63)},
+        {"small.fa", faults_test::RandomDnaFasta("small", 200000, 64)},
+    };
+    TempDir oneDir;
+    TempDir allDir;
+    std::string list;
+    for (const auto& file : files) list += file[0] + " ";
+    for (const TempDir* dir : {&oneDir, &allDir}) {
+        for (const auto& file : files) dir->write(file[0], file[1]);
+        dir->write("list", list + "\n");
+    }
+    ExpectSameBytes(RunBoth(oneDir, allDir, cpu, {"-a", "list", "-A", "out.acs"}), oneDir, allDir);
+    const auto built = Contents(oneDir);
+    for (const auto& file : files) EXPECT_EQ(built.count(file[0] + ".cln.array"), 1u) << file[0];
 }
 
 }  // namespace

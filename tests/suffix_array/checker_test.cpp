@@ -17,18 +17,10 @@ namespace {
 
 using Array = std::vector<std::int32_t>;
 
-// The byte order under another type: the checker then finds groups by searching, as it does
-// for any order other than the byte order.
-struct searched_byte_less {
-    bool operator()(char a, char b) const { return unsigned_byte_less()(a, b); }
-};
-
 // "ok", or the exception kind followed by its message.
-template <class Comparison = unsigned_byte_less>
-std::string check_once(const std::string& text, const Array& sa,
-                       Comparison comparison = Comparison()) {
+std::string check_once(const std::string& text, const Array& sa) {
     try {
-        check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), comparison);
+        check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
         return "ok";
     } catch (const std::out_of_range& e) {
         return std::string("out_of_range: ") + e.what();
@@ -48,7 +40,6 @@ std::string check(const std::string& text, const Array& sa) {
     const parallel_settings plain(1, 0);
     const std::string whole = check_once(text, sa);
     EXPECT_EQ(pieces, whole) << "pieces and whole array disagree";
-    EXPECT_EQ(check_once(text, sa, searched_byte_less()), whole) << "look-up and search disagree";
     return whole;
 }
 

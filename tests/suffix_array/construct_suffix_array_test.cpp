@@ -147,8 +147,9 @@ TEST(ConstructSuffixArray, RandomTextsMatchAPlainSort) {
     }
 }
 
-// The parallel paths (tasks above a split of 16 entries, on several threads) against the plain
-// sort, and the same array on one thread with the default split.
+// The parallel paths (tasks above a split of 16 entries, partitions block by block above 256
+// entries on all threads, doubling in stretches, on several threads) against the plain sort,
+// and the same array from the same split on one thread, and on one thread with the default split.
 TEST(ConstructSuffixArray, ParallelPathsOnSmallTexts) {
     const std::uint32_t seed = test_seed();
     SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
@@ -166,6 +167,12 @@ TEST(ConstructSuffixArray, ParallelPathsOnSmallTexts) {
             const parallel_settings forced(forced_threads, forced_split);
             many = build(text);
         }
+        Entries one_forced;
+        {
+            const parallel_settings forced(1, forced_split);
+            one_forced = build(text);
+        }
+        ASSERT_EQ(many, one_forced);
         Entries one;
         {
             const parallel_settings plain(1, 0);

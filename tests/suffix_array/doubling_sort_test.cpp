@@ -1,5 +1,6 @@
 // Prefix doubling: the abab case pass by pass, ranges that are sorted runs only, and random texts
-// grouped by their first bytes and finished by doubling, checked against a plain suffix sort.
+// grouped by their first bytes and finished by doubling, in place and on copied keys over many
+// threads, checked against a plain suffix sort.
 #include "suffix_array/doubling_sort.hpp"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "suffix_array/random_source.hpp"
+#include "test_settings.hpp"
 
 namespace {
 
@@ -111,9 +113,22 @@ TEST(DoublingSort, RandomTextsGroupedByLeadingBytes) {
             q = e + 1;
         }
 
+        // In place on one thread, and with the keys of each pass copied, on several threads
+        // over stretches as small as a test may cut them.
+        Entries copied_sa = sa;
+        Entries copied_isa = isa;
         doubling_sort(sa.begin(), sa.end(), isa.begin(), isa.end(), depth);
         EXPECT_EQ(isa, reference_ranks(text));
         EXPECT_EQ(sa.front(), -count);
+
+        const parallel_settings forced(forced_threads, forced_split);
+        Entries keys(copied_isa.size());
+        const auto stretches = doubling_sort_detail::cut_stretches(
+            copied_sa.begin(), copied_sa.end(), copied_isa.begin(), velmor::sort_split());
+        doubling_sort(copied_sa.begin(), copied_sa.end(), copied_isa.begin(), copied_isa.end(),
+                      depth, keys.begin(), stretches, forced_threads);
+        EXPECT_EQ(copied_isa, isa);
+        EXPECT_EQ(copied_sa.front(), -count);
     }
 }
 

@@ -1,5 +1,6 @@
 // Pivot choice and three-way partitioning: how many values a pivot choice draws and which entry
-// it returns, the median rule, and the partition contract on random and edge-case ranges.
+// it returns, the median rule, and the partition contract on random and edge-case ranges, by the
+// exchange loop and block by block.
 #include "suffix_array/partition.hpp"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,11 @@
 #include <random>
 #include <vector>
 
+#include "suffix_array/block_partition.hpp"
 #include "suffix_array/doubling_sort.hpp"
 #include "suffix_array/random_source.hpp"
 #include "suffix_array/string_sort.hpp"
+#include "test_settings.hpp"
 
 namespace {
 
@@ -181,6 +184,44 @@ TEST(TernaryPartition, LargeRangesWithTheSortersKeys) {
         expect_partitioned(keys_before, keys_after, parts.first - b, parts.second - b,
                            rank(entries[pivot]));
         EXPECT_TRUE(same_entries(entries, by_rank));
+    }
+}
+
+// Block by block, with blocks from one entry to more than the range: the contract, and the very
+// same arrangement on one thread and on several.
+TEST(BlockTernaryPartition, MeetsTheContractAlikeOnOneAndManyThreads) {
+    const std::uint32_t seed = test_seed();
+    SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
+    std::mt19937 rng(seed);
+    const std::ptrdiff_t blocks[] = {1, 2, 7, 16, 100, 5000};
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t m = 2 + rng() % (round % 10 == 0 ? 20000 : 400);
+        const std::ptrdiff_t block = blocks[rng() % 6];
+        const unsigned values = 1 + rng() % (round % 3 == 0 ? 256 : 4);
+        SCOPED_TRACE(testing::Message() << "round " << round << " m=" << m << " block=" << block);
+        std::vector<unsigned char> text(m);
+        for (auto& c : text) c = static_cast<unsigned char>(255 - rng() % values);
+        Entries entries(m);
+        std::iota(entries.begin(), entries.end(), 0);
+        std::shuffle(entries.begin(), entries.end(), rng);
+        const char_access<std::vector<unsigned char>::const_iterator> byte(text.cbegin());
+        const unsigned v = byte(entries[rng() % m]);
+
+        Entries one = entries;
+        const auto parts = block_ternary_partition(one.begin(), one.end(), v, byte, block, 1);
+        Entries keys_before(m), keys_after(m);
+        for (std::size_t k = 0; k < m; ++k) keys_before[k] = byte(entries[k]);
+        for (std::size_t k = 0; k < m; ++k) keys_after[k] = byte(one[k]);
+        expect_partitioned(keys_before, keys_after, parts.first - one.begin(),
+                           parts.second - one.begin(), static_cast<std::int32_t>(v));
+        EXPECT_TRUE(same_entries(entries, one));
+
+        Entries many = entries;
+        const auto many_parts =
+            block_ternary_partition(many.begin(), many.end(), v, byte, block, forced_threads);
+        EXPECT_EQ(many, one);
+        EXPECT_EQ(many_parts.first - many.begin(), parts.first - one.begin());
+        EXPECT_EQ(many_parts.second - many.begin(), parts.second - one.begin());
     }
 }
 

@@ -180,7 +180,7 @@ TEST(StringSort, RandomTextsAgainstLimitedPrefixes) {
 }
 
 // The unsigned byte order under another type: with it the sorters take their plain loops, never
-// the cached bytes, which the short forms use for every range of 16 to 32768 entries.
+// the cached bytes, which the short forms use for every range of 16 to 16384 entries.
 struct plain_byte_less {
     bool operator()(unsigned char a, unsigned char b) const { return a < b; }
 };
