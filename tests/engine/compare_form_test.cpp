@@ -15,6 +15,7 @@
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
 #include "engine/strand_transform.hpp"
+#include "calculator_probe.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -25,19 +26,7 @@ using velmor_test::TempDir;
 
 unsigned char* U(std::string& s) { return reinterpret_cast<unsigned char*>(&s[0]); }
 
-class Probe : public CPWDistanceCalculator {
-  public:
-    using CPWDistanceCalculator::CPWDistanceCalculator;
-    std::uint32_t MatchAt(std::uint32_t pos) {
-        m_pos = pos;
-        return LongestMatch();
-    }
-    std::uint64_t ReferenceTotal() {
-        ComputeMatchesReference();
-        return m_total;
-    }
-    std::uint64_t Total() const { return m_total; }
-};
+using engine_test::Probe;
 
 gengetopt_args_info FormOptions(Form form, bool noOverlap) {
     gengetopt_args_info options = NoOptions();

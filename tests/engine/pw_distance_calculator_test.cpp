@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "calculator_probe.hpp"
 #include "reference.hpp"
 
 namespace {
@@ -17,20 +18,7 @@ using engine_test::NoOptions;
 using engine_test::WritePrepared;
 using velmor_test::TempDir;
 
-// Opens the protected matching state so single positions can be compared with the reference.
-class Probe : public CPWDistanceCalculator {
-  public:
-    using CPWDistanceCalculator::CPWDistanceCalculator;
-    std::uint32_t MatchAt(std::uint32_t pos) {
-        m_pos = pos;
-        return LongestMatch();
-    }
-    std::uint64_t Total() const { return m_total; }
-    std::uint64_t ReferenceTotal() {
-        ComputeMatchesReference();
-        return m_total;
-    }
-};
+using engine_test::Probe;
 
 gengetopt_args_info Override(bool noOverlap) {
     gengetopt_args_info options = NoOptions();
