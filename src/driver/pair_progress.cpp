@@ -1,8 +1,7 @@
 #include "driver/pair_progress.hpp"
 
-#include <sys/stat.h>
-
 #include "console/run_progress.hpp"
+#include "engine/array_file_checks.hpp"
 #include "suffix_array/progress_line.hpp"
 
 CPairProgress::CPairProgress(const std::vector<std::string>& files) {
@@ -11,9 +10,7 @@ CPairProgress::CPairProgress(const std::vector<std::string>& files) {
     m_count = files.size();
     m_before.push_back(0);
     for (const std::string& file : files) {
-        struct stat status {};
-        const std::uint64_t size =
-            stat(file.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+        const auto size = static_cast<std::uint64_t>(StampOfName(file).size);
         m_sizes.push_back(size);
         m_before.push_back(m_before.back() + size);
     }

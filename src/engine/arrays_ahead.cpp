@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <exception>
@@ -20,15 +19,14 @@
 
 namespace {
 
+// Size of the named file, 0 when there is none.
+std::uint64_t SizeOf(const std::string& name) {
+    return static_cast<std::uint64_t>(StampOfName(name).size);
+}
+
 // Bytes held per byte of text while it is worked on: the text, its suffix array, and the
 // sorter's or the checker's working memory.
 constexpr std::uint64_t kBytesPerByte = 6;
-
-// Size of the named file, 0 when there is none.
-std::uint64_t SizeOfName(const std::string& name) {
-    struct stat status {};
-    return stat(name.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-}
 
 }  // namespace
 
@@ -98,8 +96,8 @@ void CArraysAhead::Work(unsigned share) {
         if (m_stop || m_next == m_slots.size()) return;
         const std::size_t k = m_next;
         const Source& source = m_sources[k];
-        const std::uint64_t size = std::max(SizeOfName(source.cleanName),
-                                            m_cleanOverride ? 0 : SizeOfName(source.fastaName));
+        const std::uint64_t size = std::max(SizeOf(source.cleanName),
+                                            m_cleanOverride ? 0 : SizeOf(source.fastaName));
         const std::uint64_t bytes = kBytesPerByte * (m_form.bothStrands ? 2 * size + 1 : size);
         // In list order, so that the text asked for next is never the one kept waiting.
         if (m_held > 0 && m_held + bytes > m_allowance) {

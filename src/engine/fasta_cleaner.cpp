@@ -29,14 +29,15 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
     return true;
 }
 
-// Reports a failure after "Cleaning file" was printed and ends the run; what is also the
-// payload thrown.
-[[noreturn]] void Fail(const char* what, const std::string& fileName) {
+// Reports a failure after "Cleaning file" was printed and ends the run by throwing payload.
+[[noreturn]] void Fail(const std::string& what, const std::string& fileName, const char* payload) {
     // Ends the "Cleaning file" line already on the console.
     velmor::console::Log() << std::endl;
     std::cerr << "CFastaCleaner: " << what << std::endl << "Filename: " << fileName << std::endl;
-    throw what;
+    throw payload;
 }
+
+[[noreturn]] void Fail(const char* what, const std::string& fileName) { Fail(what, fileName, what); }
 
 // The FASTA file cannot be opened; nothing was printed on the console yet.
 [[noreturn]] void FailOpeningFastaFile(const std::string& fastaFile) {
@@ -50,6 +51,32 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
     std::cerr << "CFastaCleaner: Error opening clean file" << std::endl
               << "Filename: " << velmor::CleanFileName(fastaFile) << "..." << std::endl;
     throw "Error opening clean file";
+}
+
+enum class CleanOutcome { written, writeFailed, tooLong };
+
+// Cleans everything that in yields, block by block, into write(clean block), the final "#"
+// included; stops at the first failed write, or once the clean text would exceed longestText.
+// A read failure ends the input early: the caller asks in.Problem().
+template <class Write>
+CleanOutcome CleanAll(CFastaSource& in, std::uint64_t longestText, Write&& write) {
+    std::array<char, kCleanBlock> block;
+    std::string clean;
+    clean.reserve(block.size());
+    std::uint64_t written = 0;
+    CCleanFilter filter;
+    for (;;) {
+        const std::size_t got = in.Read(block.data(), block.size());
+        if (got == 0) break;
+        clean.clear();
+        filter.Append(block.data(), got, clean);
+        // The final "#" still follows whatever comes next.
+        written += clean.size();
+        if (written + 1 > longestText) return CleanOutcome::tooLong;
+        if (!write(clean)) return CleanOutcome::writeFailed;
+    }
+    if (written + 1 > longestText) return CleanOutcome::tooLong;
+    return write(std::string(1, '#')) ? CleanOutcome::written : CleanOutcome::writeFailed;
 }
 
 }  // namespace
@@ -87,22 +114,22 @@ void CFastaCleaner::operator()(const std::string& fastaFile) {
     }
 
     velmor::console::Log() << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
-    const Outcome outcome = CleanStream(out);
+    const CleanOutcome outcome = CleanAll(m_in, m_longestText, [&](const std::string& clean) {
+        return out.Write(clean.data(), clean.size());
+    });
     const char* readProblem = m_in.Problem();
     m_in.Close();
     if (readProblem != nullptr) {
         out.Abandon();
         Fail(readProblem, fastaFile);
     }
-    if (outcome == Outcome::tooLong) {
+    if (outcome == CleanOutcome::tooLong) {
         out.Abandon();
-        velmor::console::Log() << std::endl;
-        std::cerr << "CFastaCleaner: Clean text too long; texts must be smaller than "
-                  << m_longestText + 1 << " bytes" << std::endl
-                  << "Filename: " << fastaFile << std::endl;
-        throw "Clean text too long";
+        Fail("Clean text too long; texts must be smaller than " +
+                 std::to_string(m_longestText + 1) + " bytes",
+             fastaFile, "Clean text too long");
     }
-    if (outcome == Outcome::writeFailed || !out.Commit()) {
+    if (outcome == CleanOutcome::writeFailed || !out.Commit()) {
         Fail("Error writing clean file", cleanFile + "...");
     }
     velmor::console::Log() << "Done." << std::endl;
@@ -125,41 +152,15 @@ void CCleanFilter::Append(const char* block, std::size_t size, std::string& clea
     }
 }
 
-CFastaCleaner::Outcome CFastaCleaner::CleanStream(velmor::AtomicFile& out) {
-    std::array<char, kCleanBlock> block;
-    std::string clean;
-    clean.reserve(block.size());
-    std::uint64_t written = 0;
-    CCleanFilter filter;
-    for (;;) {
-        const std::size_t got = m_in.Read(block.data(), block.size());
-        if (got == 0) break;
-        clean.clear();
-        filter.Append(block.data(), got, clean);
-        // The final "#" still follows whatever comes next.
-        written += clean.size();
-        if (written + 1 > m_longestText) return Outcome::tooLong;
-        if (!out.Write(clean)) return Outcome::writeFailed;
-    }
-    if (written + 1 > m_longestText) return Outcome::tooLong;
-    return out.Write("#", 1) ? Outcome::written : Outcome::writeFailed;
-}
-
 bool CleanTextOf(const std::string& fastaFile, std::string& clean, std::uint64_t longestText) {
     clean.clear();
     if (fastaFile.find('\0') != std::string::npos || KindOfInput(fastaFile) == InputKind::other)
         return false;
     CFastaSource in;
     if (!in.Open(fastaFile)) return false;
-    std::array<char, kCleanBlock> block;
-    CCleanFilter filter;
-    for (;;) {
-        const std::size_t got = in.Read(block.data(), block.size());
-        if (got == 0) break;
-        filter.Append(block.data(), got, clean);
-        if (clean.size() + 1 > longestText) return false;
-    }
-    if (in.Problem() != nullptr) return false;
-    clean.push_back('#');
-    return true;
+    const CleanOutcome outcome = CleanAll(in, longestText, [&](const std::string& block) {
+        clean += block;
+        return true;
+    });
+    return outcome == CleanOutcome::written && in.Problem() == nullptr;
 }

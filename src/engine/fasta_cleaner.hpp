@@ -13,10 +13,6 @@
 #include "engine/fasta_source.hpp"
 #include "suffix_array/make_sa.hpp"
 
-namespace velmor {
-class AtomicFile;
-}
-
 // The letters of FASTA text upper-cased, "#" for every ">" line, everything else dropped; the
 // text may come in blocks cut anywhere.
 class CCleanFilter {
@@ -45,11 +41,6 @@ class CFastaCleaner {
     void operator()(const std::string& fastaFile);
 
   private:
-    enum class Outcome { written, writeFailed, tooLong };
-    // Letters of the FASTA input, upper-cased, with "#" at record boundaries, into out; stops
-    // at the first failed write, or once the clean text would exceed m_longestText.
-    Outcome CleanStream(velmor::AtomicFile& out);
-
     CFastaSource m_in;    // the FASTA file (plain or gzip) while a call runs
     std::ofstream m_out;  // the existing clean file while a call tests for it
     std::uint64_t m_longestText;
