@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
-#include <mutex>
 
 #include "all_pairs/all_pairs_engine.hpp"
 #include "all_pairs/match_measures.hpp"
