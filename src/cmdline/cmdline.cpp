@@ -129,11 +129,11 @@ struct OptionField {
     Kind kind;
     unsigned int Record::*given;
     const char* Record::*help;
-    char* Record::*text;       // value of a Text option
-    char* Record::*orig;       // as-typed argument of any option that takes one
-    int Record::*integer;      // value of an Integer or Count option
-    float Record::*real;       // value of a Real option
-    const char* default_text;  // initial value of a Text option; null means none
+    char* Record::*text;                         // value of a Text option
+    char* Record::*orig;                         // as-typed argument of any option that takes one
+    int Record::*integer;                        // value of an Integer or Count option
+    float Record::*real;                         // value of a Real option
+    const char* default_text;                    // initial value of a Text option; null means none
     unsigned int Record::*seed = nullptr;        // value of a Seed option
     unsigned long long Record::*size = nullptr;  // value of a Size option
     int Record::*second = nullptr;               // J of a Cell option, whose I is integer
@@ -252,11 +252,16 @@ unsigned long long size_unit(const char* suffix) {
     if (suffix[0] == '\0') return 1;
     if (suffix[1] != '\0') return 0;
     switch (std::toupper(static_cast<unsigned char>(suffix[0]))) {
-        case 'K': return 1ull << 10;
-        case 'M': return 1ull << 20;
-        case 'G': return 1ull << 30;
-        case 'T': return 1ull << 40;
-        default: return 0;
+        case 'K':
+            return 1ull << 10;
+        case 'M':
+            return 1ull << 20;
+        case 'G':
+            return 1ull << 30;
+        case 'T':
+            return 1ull << 40;
+        default:
+            return 0;
     }
 }
 

@@ -122,8 +122,8 @@ void cmdline_parser_print_version(void);  // "Velmor 1.2" on stdout
 void cmdline_parser_init(struct gengetopt_args_info* args_info);
 // Releases every owned string (leaving it null) and zeroes the counters; safe to call twice.
 void cmdline_parser_free(struct gengetopt_args_info* args_info);
-// Returns 0 when --arg-file was taken or a FASTA name given as a word; otherwise prints the required-option diagnostic naming
-// prog_name, releases *args_info and exits with status 1.
+// Returns 0 when --arg-file was taken or a FASTA name given as a word; otherwise prints the
+// required-option diagnostic naming prog_name, releases *args_info and exits with status 1.
 int cmdline_parser_required(struct gengetopt_args_info* args_info, const char* prog_name);
 
 #endif

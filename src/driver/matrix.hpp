@@ -8,7 +8,7 @@
 
 template <typename T>
 class CMatrix {
-public:
+  public:
     // Makes the matrix n x n with every cell zero.
     void Resize(std::uint32_t n) {
         m_size = n;
@@ -24,7 +24,7 @@ public:
 
     std::uint32_t Size() const { return m_size; }
 
-private:
+  private:
     std::vector<std::vector<T>> m_rows;  // row i holds the cells [i][0] .. [i][n-1]
     std::uint32_t m_size = 0;            // the dimension n
 };

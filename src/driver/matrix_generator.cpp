@@ -1,8 +1,6 @@
 // The run itself: options, argument file, mode choice, computation, listings and matrix files,
 // strictly in this order. Every stage either succeeds or ends the run.
 #include "driver/matrix_generator.hpp"
-#include "tiles/tile_file.hpp"
-#include "tiles/tile_options.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -11,18 +9,20 @@
 #include "driver/row_labels.hpp"
 #include "index_dir/index_dir.hpp"
 #include "threads/thread_cap.hpp"
+#include "tiles/tile_file.hpp"
+#include "tiles/tile_options.hpp"
 
 namespace {
 
 // Releases the options record however the run ends; a second release is harmless.
 class OptionsGuard {
-public:
+  public:
     explicit OptionsGuard(gengetopt_args_info& options) : m_options(options) {}
     ~OptionsGuard() { cmdline_parser_free(&m_options); }
     OptionsGuard(const OptionsGuard&) = delete;
     OptionsGuard& operator=(const OptionsGuard&) = delete;
 
-private:
+  private:
     gengetopt_args_info& m_options;
 };
 

@@ -8,8 +8,8 @@
 #define VELMOR_DRIVER_MATRIX_GENERATOR_HPP
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@
 #include "tiles/block_split.hpp"
 
 class CMatrixGenerator {
-public:
+  public:
     CMatrixGenerator(int argc, char** argv);
     virtual ~CMatrixGenerator();
 
@@ -26,7 +26,7 @@ public:
     // which decides the blanks after it (13 - count).
     static std::string RowLabel(const std::string& sequenceFile, std::size_t* count);
 
-private:
+  private:
     int ReadArgFile(gengetopt_args_info& options);
     // Ends the run with status 1 when an output name stands for an input of the run or for
     // another output; argFile is the argument file's full name.
@@ -64,7 +64,7 @@ private:
     std::unique_ptr<CBlockSplit> m_split;      // with --blocks: the list's blocks
     std::int32_t m_tileI = -1;                 // with --tile: its blocks I and J; -1 without
     std::int32_t m_tileJ = -1;
-    bool m_longLabels = false;                 // rows carry whole labels (--long-labels)
+    bool m_longLabels = false;  // rows carry whole labels (--long-labels)
     // Sampling mode with --replicates: matrix s holds in [i][j] the distance of window s of
     // sequence i against sequence j.
     std::vector<CMatrix<double>> m_replicates;

@@ -62,15 +62,16 @@ void CMatrixGenerator::WriteMatrices(const std::vector<const CMatrix<double>*>& 
         return written;
     };
     auto failWriting = [&]() {
-        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName << "."
-                  << std::endl;
+        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName
+                  << "." << std::endl;
         throw " problem writing output file";
     };
 
     // "-" is standard output, as in every tool of a pipeline; the listings, when printed, have
     // gone before.
     if (velmor::console::IsStandardOutput(fileName)) {
-        if (!writeAll([](const std::string& line) { return static_cast<bool>(std::cout << line); }) ||
+        if (!writeAll(
+                [](const std::string& line) { return static_cast<bool>(std::cout << line); }) ||
             !std::cout.flush())
             failWriting();
         return;
@@ -80,8 +81,8 @@ void CMatrixGenerator::WriteMatrices(const std::vector<const CMatrix<double>*>& 
     // here leaves the previous file whole.
     velmor::UserOutputFile file(fileName);
     if (!file.Open()) {
-        std::cout << "CMatrixGenerator: Encountring problem opening output file: " << fileName << "."
-                  << std::endl;
+        std::cout << "CMatrixGenerator: Encountring problem opening output file: " << fileName
+                  << "." << std::endl;
         throw " problem openning output file";
     }
     writeAll([&](const std::string& line) { return file.Write(line); });

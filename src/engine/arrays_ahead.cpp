@@ -96,8 +96,8 @@ void CArraysAhead::Work(unsigned share) {
         if (m_stop || m_next == m_slots.size()) return;
         const std::size_t k = m_next;
         const Source& source = m_sources[k];
-        const std::uint64_t size = std::max(SizeOf(source.cleanName),
-                                            m_cleanOverride ? 0 : SizeOf(source.fastaName));
+        const std::uint64_t size =
+            std::max(SizeOf(source.cleanName), m_cleanOverride ? 0 : SizeOf(source.fastaName));
         const std::uint64_t bytes = kBytesPerByte * (m_form.bothStrands ? 2 * size + 1 : size);
         // In list order, so that the text asked for next is never the one kept waiting.
         if (m_held > 0 && m_held + bytes > m_allowance) {

@@ -37,7 +37,9 @@ bool OpensForUpdate(std::ofstream& stream, const std::string& name) {
     throw payload;
 }
 
-[[noreturn]] void Fail(const char* what, const std::string& fileName) { Fail(what, fileName, what); }
+[[noreturn]] void Fail(const char* what, const std::string& fileName) {
+    Fail(what, fileName, what);
+}
 
 // The FASTA file cannot be opened; nothing was printed on the console yet.
 [[noreturn]] void FailOpeningFastaFile(const std::string& fastaFile) {

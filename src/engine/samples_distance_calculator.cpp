@@ -6,8 +6,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "engine/window_start.hpp"
 #include "console/console.hpp"
+#include "engine/window_start.hpp"
 
 namespace {
 

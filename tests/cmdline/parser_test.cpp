@@ -82,14 +82,14 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         EXPECT_EQ(m_record.*orig, nullptr);
     }
     const char* const helps[] = {
-        m_record.help_help,       m_record.version_help,       m_record.arg_file_help,
-        m_record.path_help,       m_record.output_help,        m_record.ACS_output_help,
-        m_record.no_overlap_help, m_record.samples_help,       m_record.sample_size_help,
+        m_record.help_help,       m_record.version_help,        m_record.arg_file_help,
+        m_record.path_help,       m_record.output_help,         m_record.ACS_output_help,
+        m_record.no_overlap_help, m_record.samples_help,        m_record.sample_size_help,
         m_record.portion_help,    m_record.clean_override_help, m_record.both_strands_help,
-        m_record.dna_only_help,   m_record.long_labels_help,   m_record.memory_help,
-        m_record.threads_help,    m_record.seed_help,          m_record.replicates_help,
-        m_record.quiet_help,      m_record.index_dir_help,     m_record.blocks_help,
-        m_record.tile_help,       m_record.tile_output_help,   m_record.merge_help,
+        m_record.dna_only_help,   m_record.long_labels_help,    m_record.memory_help,
+        m_record.threads_help,    m_record.seed_help,           m_record.replicates_help,
+        m_record.quiet_help,      m_record.index_dir_help,      m_record.blocks_help,
+        m_record.tile_help,       m_record.tile_output_help,    m_record.merge_help,
         m_record.dry_run_help};
     const int lines = static_cast<int>(sizeof helps / sizeof helps[0]);
     for (int i = 0; i < lines; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
@@ -280,7 +280,8 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
             EXPECT_EQ(m_record.blocks_arg, static_cast<int>(c.expected));
             EXPECT_STREQ(m_record.blocks_orig, c.text);
         } else if (c.value == 'c') {
-            EXPECT_EQ(m_record.tile_i_arg * 1000 + m_record.tile_j_arg, static_cast<int>(c.expected));
+            EXPECT_EQ(m_record.tile_i_arg * 1000 + m_record.tile_j_arg,
+                      static_cast<int>(c.expected));
             EXPECT_STREQ(m_record.tile_orig, c.text);
         } else {
             EXPECT_EQ(m_record.portion_arg, static_cast<float>(c.expected));

@@ -39,7 +39,8 @@ TEST(DriverE2E, WrongSamplingCombinationsAreUsageErrors) {
 TEST(DriverE2E, MissingArgumentFileIsReportedBeforeAUsageError) {
     TempDir dir;
     const auto run = run_velmor(dir, {"-a", "missing.txt", "-s", "5"});
-    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening argument file: missing.txt.\n");
+    EXPECT_EQ(run.out,
+              "CMatrixGenerator: Encountring problem opening argument file: missing.txt.\n");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.files(), std::vector<std::string>{});
@@ -48,7 +49,8 @@ TEST(DriverE2E, MissingArgumentFileIsReportedBeforeAUsageError) {
 TEST(DriverE2E, PathPrefixIsJoinedWithoutASeparator) {
     TempDir dir;
     const auto run = run_velmor(dir, {"-a", "list.txt", "-p", "data"});
-    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening argument file: datalist.txt.\n");
+    EXPECT_EQ(run.out,
+              "CMatrixGenerator: Encountring problem opening argument file: datalist.txt.\n");
     EXPECT_EQ(run.status, 2);
 }
 
@@ -180,8 +182,9 @@ TEST(DriverE2E, FailedMatrixWriteIsNotReportedAsSuccess) {
     dir.write("list.txt", "a.fa\n");
     const auto run = run_velmor(dir, {"-a", "list.txt", "-o", "/dev/full"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("CMatrixGenerator: Encountring problem writing output file: /dev/full.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.out.find("CMatrixGenerator: Encountring problem writing output file: /dev/full.\n"),
+        std::string::npos)
         << run.out;
 }
 

@@ -3,12 +3,11 @@
 // the end; anywhere else, or in a quiet run, nothing extra is written, so standard output and
 // the files are the same in every case.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +40,8 @@ std::string RandomFasta(unsigned seed, std::size_t length) {
 RunResult RunWithTerminalStderr(const TempDir& dir, const std::vector<std::string>& args) {
     int master = -1;
     int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        throw std::runtime_error("openpty");
     const std::string outPath = dir.file("captured.stdout");
 
     std::vector<std::string> argv{"velmor"};

@@ -24,8 +24,17 @@ void WriteInputs(const TempDir& dir) {
 }
 
 std::vector<std::string> Sampling(const std::string& seed) {
-    return {"a.fa", "b.fa", "c.fa", "-s", std::to_string(kSamples), "-S", "1000",
-            "--seed=" + seed, "--replicates=reps", "-A", "out.acs"};
+    return {"a.fa",
+            "b.fa",
+            "c.fa",
+            "-s",
+            std::to_string(kSamples),
+            "-S",
+            "1000",
+            "--seed=" + seed,
+            "--replicates=reps",
+            "-A",
+            "out.acs"};
 }
 
 // The cells of each matrix in a file of matrices in out.dist format.

@@ -270,7 +270,8 @@ TEST(TilesE2E, TileFileThatCannotBeWrittenFailsAsAMatrixFile) {
     dir.write("b.fa", ">b\nACGA\n");
     const RunResult run = run_velmor(
         dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=missing/t.tile"});
-    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening output file: missing/t.tile.\n");
+    EXPECT_EQ(run.out,
+              "CMatrixGenerator: Encountring problem opening output file: missing/t.tile.\n");
     EXPECT_EQ(run.status, 2);
     EXPECT_FALSE(dir.exists("missing"));
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "calculator_probe.hpp"
 #include "engine/pw_distance_calculator.hpp"
 #include "engine/samples_distance_calculator.hpp"
 #include "engine/strand_transform.hpp"
-#include "calculator_probe.hpp"
 #include "reference.hpp"
 
 namespace {

@@ -1,12 +1,13 @@
 // Window starts of sampling mode: a pure function of (run seed, sequence, sample, range), and
 // uniform over the whole range however long it is.
+#include "engine/window_start.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
 #include <vector>
 
-#include "engine/window_start.hpp"
 #include "test_seed.hpp"
 
 namespace {

@@ -122,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One byte short of room for the clean text: refused, with no clean file and no temporary.
     fs::remove(g_clean);
-    { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << std::string(reinterpret_cast<const char*>(data), size); }
+    {
+        std::ofstream(g_fasta, std::ios::binary | std::ios::trunc)
+            << std::string(reinterpret_cast<const char*>(data), size);
+    }
     CFastaCleaner tooShort(clean.size() - 1);
     std::cerr.setstate(std::ios::failbit);  // its message is expected
     bool refused = false;

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <random>
 
-#include "threads/thread_cap.hpp"
 #include "suffix_array/sort_split.hpp"
+#include "threads/thread_cap.hpp"
 
 // A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
 inline std::uint32_t test_seed() {

@@ -16,7 +16,7 @@
 namespace velmor_test {
 
 class NobodySandbox {
-public:
+  public:
     // Never throws: when runs as nobody cannot be had, unavailable() says why.
     NobodySandbox();
     ~NobodySandbox();
@@ -33,7 +33,7 @@ public:
     // Runs velmor as nobody in dir, which must lie in path().
     RunResult run(const TempDir& dir, const std::vector<std::string>& args) const;
 
-private:
+  private:
     std::string m_unavailable;
     std::string m_path;
     uid_t m_uid = 0;

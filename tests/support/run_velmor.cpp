@@ -96,7 +96,7 @@ constexpr mode_t kOpenToAll = 0755;  // others may enter and execute, not write
 
 // A copy of the binary under test that every user may run, for the life of the process.
 class SharedCopy {
-public:
+  public:
     SharedCopy() : m_owner(getpid()) {
         std::string folder = kSharedCopyPattern;
         if (mkdtemp(folder.data()) == nullptr) {
@@ -130,7 +130,7 @@ public:
         return m_path;
     }
 
-private:
+  private:
     pid_t m_owner;
     std::string m_folder;
     std::string m_path;

@@ -11,15 +11,15 @@
 namespace velmor_test {
 
 struct RunResult {
-    std::string out;     // everything written to standard output
-    std::string err;     // everything written to standard error
-    int status = -1;     // exit status, or 128 + signal number when killed by a signal
+    std::string out;  // everything written to standard output
+    std::string err;  // everything written to standard error
+    int status = -1;  // exit status, or 128 + signal number when killed by a signal
     bool signaled = false;
 };
 
 // A scratch directory, removed with everything in it when the object goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     // A scratch directory inside parent instead of the system's temporary folder.
     explicit TempDir(const std::string& parent);
@@ -38,7 +38,7 @@ public:
     // Names of the regular files directly in the directory, sorted.
     std::vector<std::string> files() const;
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -68,7 +68,7 @@ RunResult run_velmor_as_user(const TempDir& dir, uid_t uid, gid_t gid,
 // A program started without waiting for it, so that a test can stop it at any moment or run
 // several at once. A program still running when the object goes away is killed and reaped.
 class RunningProgram {
-public:
+  public:
     RunningProgram(const TempDir& dir, const std::string& program,
                    const std::vector<std::string>& argv);
     RunningProgram(RunningProgram&& other) noexcept;
@@ -83,7 +83,7 @@ public:
     // Waits for the end and returns what the program wrote and its status; call once.
     RunResult wait();
 
-private:
+  private:
     pid_t m_pid = -1;
     bool m_reaped = false;
     int m_waitStatus = 0;
