@@ -43,6 +43,9 @@ done
 # Everything that could be installed is; the fuzz script need not try again.
 export VELMOR_NO_INSTALL=1
 
+# Unformatted sources fail at once, before anything is built.
+"$root/scripts/format.sh" --check
+
 run_suite() {
     local name=$1
     shift
