@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bisection_match.hpp"
-#include "engine/match_index.hpp"
-#include "engine/match_threads.hpp"
+#include "parallel/parallel_for.hpp"
+#include "reference/match_index.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 
 namespace {

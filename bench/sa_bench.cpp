@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "parallel/thread_cap.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
-#include "threads/thread_cap.hpp"
 
 #ifdef VELMOR_BENCH_DIVSUFSORT
 #include <divsufsort.h>

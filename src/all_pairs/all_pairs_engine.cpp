@@ -5,7 +5,8 @@
 
 #include "all_pairs/generalized_index.hpp"
 #include "all_pairs/lcp_sweep.hpp"
-#include "engine/match_threads.hpp"
+#include "parallel/parallel_for.hpp"
+#include "parallel/thread_cap.hpp"
 
 namespace all_pairs {
 namespace {
@@ -67,12 +68,14 @@ std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& 
     std::uint64_t total = 0;
     // Every block sweeps each of its rows once per member lane, whatever the split of lanes.
     for (const Block& block : Blocks(groups))
-        total += CGeneralizedIndex::JoinedLength(columns, block.members) * block.members.size();
+        total +=
+            CGeneralizedIndex::JoinedLength(columns, block.members) * block.members.size() +
+            CGeneralizedIndex::IndexUnits(CGeneralizedIndex::JoinedLength(columns, block.members));
     return total;
 }
 
 unsigned ThreadsOf(const Settings& settings) {
-    return settings.threads != 0 ? settings.threads : velmor::ThreadCap();
+    return settings.threads != 0 ? settings.threads : velmor::AllowedCpuCount();
 }
 
 std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
@@ -84,7 +87,8 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
     const auto groups =
         PlanGroups(columns, settings.memoryBudget, Output::kTotals, threads, settings.wideTextIds);
     for (const Block& block : Blocks(groups)) {
-        const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds);
+        const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds,
+                                      settings.progress);
         const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
         for (std::uint32_t first = 0; first < count; first += kMaxLanes) {
             const std::uint32_t last = std::min(count, first + kMaxLanes);
@@ -110,7 +114,8 @@ void ForEachMatchLengths(
     const auto groups =
         PlanGroups(columns, settings.memoryBudget, Output::kLengths, threads, settings.wideTextIds);
     for (const Block& block : Blocks(groups)) {
-        const CGeneralizedIndex index(columns, block.members, threads, true, settings.wideTextIds);
+        const CGeneralizedIndex index(columns, block.members, threads, true, settings.wideTextIds,
+                                      settings.progress);
         const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
         // Rows of one group against lanes of the other (or of the same, alone).
         struct Side {
@@ -151,7 +156,7 @@ void ForEachMatchLengths(
                 for (std::uint32_t x = side.rowBegin; x < side.rowEnd; ++x)
                     for (std::uint32_t y = first; y < last; ++y)
                         if (Owns(block, x, y)) cells.emplace_back(x, y);
-                ForEachChunk(
+                velmor::ForEachChunk(
                     0, static_cast<std::uint32_t>(cells.size()), threads, 1,
                     [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
                         for (std::uint32_t c = from; c < to; ++c) {

@@ -31,7 +31,7 @@ void ForEachMatchLengths(
     const std::function<void(std::uint32_t, std::uint32_t, const MatchLengths&)>& visit);
 
 // Units of work of OverlapTotals (output kTotals) or ForEachMatchLengths (kLengths), for
-// settings.progress. Throws as they do.
+// settings.progress: the building of each index and the sweeps over it. Throws as they do.
 std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& settings,
                             Output output);
 

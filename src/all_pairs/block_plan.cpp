@@ -5,7 +5,7 @@
 
 #include "all_pairs/generalized_index.hpp"
 #include "all_pairs/lcp_sweep.hpp"
-#include "suffix_array/make_sa.hpp"
+#include "suffix_array/sa_index.hpp"
 
 namespace all_pairs {
 namespace {

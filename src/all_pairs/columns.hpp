@@ -7,9 +7,10 @@
 #ifndef VELMOR_ALL_PAIRS_COLUMNS_HPP
 #define VELMOR_ALL_PAIRS_COLUMNS_HPP
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+#include "parallel/work_counter.hpp"
 
 namespace all_pairs {
 
@@ -42,7 +43,8 @@ class MatchLengths {
 };
 
 // How the engine may run: it never holds more than memoryBudget bytes of its own, and it uses
-// `threads` threads (0: every CPU of the affinity mask). Results never depend on either.
+// `threads` threads (0, the default of calls made without settings: every CPU of the affinity
+// mask). Results never depend on either.
 struct Settings {
     std::uint64_t memoryBudget = ~std::uint64_t{0};
     unsigned threads = 0;
@@ -52,8 +54,9 @@ struct Settings {
     std::uint32_t blockRows = 0;
     // For tests: text ids in 32 bits even where 16 would do (and memory counted for them).
     bool wideTextIds = false;
-    // When given, the work done is added to it as it goes on, in the units of ProgressTotal.
-    std::atomic<std::uint64_t>* progress = nullptr;
+    // When given, the work done is added to it as it goes on, in the units of ProgressTotal:
+    // the building of each index and the sweeps over it.
+    velmor::WorkCounter* progress = nullptr;
 };
 
 }  // namespace all_pairs

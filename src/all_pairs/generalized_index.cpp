@@ -7,9 +7,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "engine/match_threads.hpp"
+#include "parallel/parallel_for.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
-#include "suffix_array/make_sa.hpp"
+#include "suffix_array/sa_index.hpp"
 
 namespace all_pairs {
 namespace {
@@ -53,12 +53,12 @@ std::uint32_t AgreeToEnd(const unsigned char* s, std::uint32_t n, std::uint32_t 
 void ForEachStretch(std::uint32_t n, unsigned threads,
                     const std::function<void(std::uint32_t, std::uint32_t)>& work) {
     const std::uint32_t stretches = (n + kStretch - 1) / kStretch;
-    ForEachChunk(0, stretches, threads, 1,
-                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
-                     for (std::uint32_t k = from; k < to; ++k)
-                         work(k * kStretch, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                                n, std::uint64_t{k + 1} * kStretch)));
-                 });
+    velmor::ForEachChunk(
+        0, stretches, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+            for (std::uint32_t k = from; k < to; ++k)
+                work(k * kStretch, static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                       n, std::uint64_t{k + 1} * kStretch)));
+        });
 }
 
 // The text id of a position of S that is not a 0, in O(1) for all but the blocks where texts
@@ -128,7 +128,8 @@ std::uint64_t CGeneralizedIndex::HeldBytes(std::uint64_t n, std::uint32_t member
 
 CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
                                      const std::vector<std::uint32_t>& members, unsigned threads,
-                                     bool keepSuffixArray, bool wideIds)
+                                     bool keepSuffixArray, bool wideIds,
+                                     velmor::WorkCounter* progress)
     : m_shortIds(ShortTextIds(static_cast<std::uint32_t>(members.size()), wideIds)) {
     const std::uint64_t joined = JoinedLength(columns, members);
     if (joined > longest_text) throw std::length_error("all-pairs index over the text limit");
@@ -160,8 +161,21 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     // Arrays are left uninitialised: their first touch is in the passes on all threads. The
     // suffix array has room for the LCP's last entry, for when the LCP takes its place.
     m_sa.reset(new std::int32_t[std::uint64_t{n} + 1]);
-    const std::vector<unsigned char>& joinedText = s;
-    construct_suffix_array(joinedText.begin(), joinedText.end(), m_sa.get(), m_sa.get() + n);
+    {
+        // The sort counts n units; the run's progress counts kSortUnitsPerByte for each.
+        velmor::WorkCounter sorting;
+        std::uint64_t counted = 0;
+        if (progress != nullptr) {
+            sorting.OnMilestone([&] {
+                const std::uint64_t done = sorting.Done();
+                progress->AddMilestone((done - counted) * kSortUnitsPerByte);
+                counted = done;
+            });
+        }
+        const std::vector<unsigned char>& joinedText = s;
+        construct_suffix_array(joinedText.begin(), joinedText.end(), m_sa.get(), m_sa.get() + n,
+                               threads, &sorting);
+    }
 
     // Phi, then in place the LCP of each text position with the suffix just above it in the
     // suffix array (PLCP). The LCP at p + 1 is at least the LCP at p minus one, so each stretch
@@ -188,6 +202,7 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     });
     // Nothing below reads the text: its bytes go before the LCP is gathered.
     std::vector<unsigned char>().swap(s);
+    if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kLcpUnitsPerByte);
 
     // With the suffix array kept, the LCP gets its own array and the PLCP goes before the text
     // ids are made; otherwise the text ids are made first and the LCP is gathered over the

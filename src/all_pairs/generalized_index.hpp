@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "all_pairs/columns.hpp"
+#include "parallel/work_counter.hpp"
 
 namespace all_pairs {
 
@@ -36,8 +37,18 @@ class CGeneralizedIndex {
     // Without keepSuffixArray the suffix array is gone once the index is built (the LCP takes
     // its memory): the sums of the match lengths need only the LCP and the text of each row.
     // wideIds: 32-bit text ids whatever the count (for tests).
+    // progress, when given, receives IndexUnits(n) units as the index is built.
     CGeneralizedIndex(const std::vector<Column>& columns, const std::vector<std::uint32_t>& members,
-                      unsigned threads, bool keepSuffixArray, bool wideIds = false);
+                      unsigned threads, bool keepSuffixArray, bool wideIds = false,
+                      velmor::WorkCounter* progress = nullptr);
+
+    // Units of progress of building an index over a joined text of n bytes: the sort and the
+    // LCP weighed against the sweeps, which count a unit per row and column.
+    static std::uint64_t IndexUnits(std::uint64_t n) {
+        return n * (kSortUnitsPerByte + kLcpUnitsPerByte);
+    }
+    static constexpr std::uint64_t kSortUnitsPerByte = 40;
+    static constexpr std::uint64_t kLcpUnitsPerByte = 8;
 
     // Bytes of S for these texts: each text and one 0 after it.
     static std::uint64_t JoinedLength(const std::vector<Column>& columns,

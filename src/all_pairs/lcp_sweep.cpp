@@ -14,7 +14,7 @@
 #include <limits>
 #include <mutex>
 
-#include "engine/match_threads.hpp"
+#include "parallel/parallel_for.hpp"
 
 namespace all_pairs {
 namespace {
@@ -91,7 +91,7 @@ class CSweep {
         m_chunkMax.assign(m_chunks, 0);
         std::vector<std::uint32_t> downExit(cells), upExit(cells);
         std::vector<std::uint8_t> has(cells, 0);
-        ForEachChunk(
+        velmor::ForEachChunk(
             0, m_chunks, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
                 for (std::uint32_t c = from; c < to; ++c) {
                     const std::uint32_t s = c * m_chunk, e = End(c);
@@ -125,17 +125,18 @@ class CSweep {
     // Runs every chunk; each worker gets its own sink from makeSink and hands it to done.
     template <class MakeSink, class Done>
     void Run(unsigned threads, MakeSink makeSink, Done done) {
-        ForEachChunk(0, m_chunks, threads, 1,
-                     [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
-                         auto sink = makeSink();
-                         for (std::uint32_t c = from; c < to; ++c) {
-                             Dispatch(c, [&](auto zero) { Chunk<decltype(zero)>(c, sink); });
-                         }
-                         done(sink);
-                     });
+        velmor::ForEachChunk(
+            0, m_chunks, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                auto sink = makeSink();
+                for (std::uint32_t c = from; c < to; ++c) {
+                    Dispatch(c, [&](auto zero) { Chunk<decltype(zero)>(c, sink); });
+                    if (m_progress != nullptr)
+                        m_progress->Add(std::uint64_t{End(c) - c * m_chunk} * m_lanes);
+                }
+                done(sink);
+            });
     }
 
-    std::uint32_t Lanes() const { return m_lanes; }
     std::uint32_t Width() const { return m_width; }
     std::uint32_t RowOf(std::uint32_t i) const { return m_rowOf[Slot(i)]; }
     std::uint32_t TextOf(std::uint32_t i) const { return m_text[i]; }
@@ -266,7 +267,7 @@ class CSweep {
     std::uint32_t m_chunk;  // rows per chunk
     std::uint32_t m_block;  // rows per block
     std::uint32_t m_chunks;
-    std::atomic<std::uint64_t>* m_progress;
+    velmor::WorkCounter* m_progress;
     std::vector<std::uint8_t> m_masks8;
     std::vector<std::uint16_t> m_masks16;
     std::vector<std::uint32_t> m_masks32;

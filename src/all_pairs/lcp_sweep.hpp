@@ -30,7 +30,7 @@ struct SweepPlan {
     std::uint32_t rows = 0;
     std::uint32_t chunkRows = 0;  // as in Settings
     std::uint32_t blockRows = 0;
-    std::atomic<std::uint64_t>* progress = nullptr;  // rows x lanes swept are added to it
+    velmor::WorkCounter* progress = nullptr;  // rows x lanes swept are added to it
 };
 
 // Sum of the match lengths over all positions of each row against each lane:

@@ -1,13 +1,7 @@
-// Process entry: one run of Velmor is the construction of one CMatrixGenerator.
-//
-// A tiled run or a merge that cannot go on (tiles that do not belong together, a split that
-// does not fit) arrives with its message, printed here, and ends with status 1. A failure that
-// ends a run (a file that cannot be opened or written) has printed its message already and
-// arrives here as a plain character string; it becomes exit status 2 with nothing
-// more printed, so that a user sees the message and no runtime abort text. A run whose listings
-// could not be written to standard output (a full disk, a closed stream) has not succeeded
-// either. A run ended by a signal removes the temporary files it was writing and then ends by
-// that same signal.
+// Process entry: the options parsed, the run's settings built once, and one run of Velmor (the
+// construction of one CMatrixGenerator). Every failure of a run arrives here as a RunFailure and
+// is reported in this one place: its message on its channel, then its exit status. The option
+// parser reports its own errors and ends the process itself (status 1).
 #include <exception>
 #include <iostream>
 #include <new>
@@ -17,17 +11,35 @@
 #endif
 
 #include "atomic_file/temporary_registry.hpp"
+#include "cmdline/cmdline.h"
+#include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
-#include "tiles/tile_file.hpp"
+#include "driver/run_settings.hpp"
+#include "failures/run_failure.hpp"
 
 namespace {
-constexpr int kFileFailureStatus = 2;
-constexpr int kTileFailureStatus = 1;  // like an option error: the run was asked the impossible
+
+// Exit status of a run that could not go on for want of resources, or could not write its
+// standard output.
+constexpr int kSystemFailureStatus = 2;
 // Blocks from this size on are taken from the system and given back when freed. Otherwise the
 // allocator raises the bound as large blocks are freed and keeps later ones of a finished stage
 // (texts and suffix arrays worked out ahead, on many threads) in its pools, memory that the
 // budget of the stage after it never counted.
 constexpr int kOwnMappingBytes = 256 * 1024;
+
+// Releases the options record however the run ends; a second release is harmless.
+class OptionsGuard {
+  public:
+    explicit OptionsGuard(gengetopt_args_info& options) : m_options(options) {}
+    ~OptionsGuard() { cmdline_parser_free(&m_options); }
+    OptionsGuard(const OptionsGuard&) = delete;
+    OptionsGuard& operator=(const OptionsGuard&) = delete;
+
+  private:
+    gengetopt_args_info& m_options;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,23 +48,26 @@ int main(int argc, char** argv) {
 #endif
     // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.
     velmor::RemoveTemporariesOnSignals();
+    gengetopt_args_info options;
+    cmdline_parser(argc, argv, &options);
+    const OptionsGuard release(options);
+    const RunSettings settings = SettingsOf(options);
+    const velmor::Console console(settings.quiet, settings.matrixOnStandardOutput);
     try {
-        CMatrixGenerator generator(argc, argv);
-    } catch (const char*) {
-        return kFileFailureStatus;
-    } catch (const CTileError& error) {
-        std::cerr << "Velmor: " << error.what() << std::endl;
-        return kTileFailureStatus;
+        const CMatrixGenerator run(options, settings, console);
+    } catch (const velmor::RunFailure& failure) {
+        failure.Print(console.Log(), console.Failure());
+        return failure.Status();
     } catch (const std::bad_alloc&) {
         std::cerr << "Velmor: not enough memory to continue." << std::endl;
-        return kFileFailureStatus;
+        return kSystemFailureStatus;
     } catch (const std::exception& error) {
         std::cerr << "Velmor: " << error.what() << std::endl;
-        return kFileFailureStatus;
+        return kSystemFailureStatus;
     }
     if (!std::cout.flush()) {
         std::cerr << "Velmor: standard output could not be written." << std::endl;
-        return kFileFailureStatus;
+        return kSystemFailureStatus;
     }
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "console/console.hpp"
 
-#include <atomic>
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <streambuf>
 
 namespace velmor {
-namespace console {
 namespace {
 
 // Accepts every character and keeps none.
@@ -16,13 +16,22 @@ class NullBuffer : public std::streambuf {
     std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-std::atomic<bool> quietRun{false};
-
 }  // namespace
 
-void SetQuiet(bool quiet) { quietRun.store(quiet, std::memory_order_relaxed); }
+Console::Console(bool quiet, bool matrixOnStandardOutput)
+    : m_quiet(quiet), m_toStandardError(matrixOnStandardOutput) {}
 
-bool Quiet() { return quietRun.load(std::memory_order_relaxed); }
+std::ostream& Console::Log() const { return m_quiet ? NullSink() : Failure(); }
+
+std::ostream& Console::Failure() const {  // clog: standard error, buffered like the log on standard
+                                          // output (every message flushes).
+    return m_toStandardError ? std::clog : std::cout;
+}
+
+bool Console::ProgressShown() const {
+    static const bool terminal = isatty(STDERR_FILENO) == 1;
+    return terminal && !m_quiet;
+}
 
 std::ostream& NullSink() {
     static NullBuffer buffer;
@@ -30,11 +39,6 @@ std::ostream& NullSink() {
     return sink;
 }
 
-std::ostream& Log() { return Quiet() ? NullSink() : std::cout; }
-
-std::ostream& Failure() { return std::cout; }
-
 bool IsStandardOutput(const char* name) { return name != nullptr && std::strcmp(name, "-") == 0; }
 
-}  // namespace console
 }  // namespace velmor

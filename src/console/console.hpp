@@ -2,25 +2,39 @@
 //
 // Two channels: the log (the per-pair messages, the cleaner's and the suffix array builder's
 // progress text, the matrix listings), which a quiet run silences, and failures, which are
-// always written. Every site that prints writes to one of them, so that --quiet is decided in
-// one place and a quiet run's standard output holds only what the user asked for (a matrix
-// sent to "-") and any failure message.
+// always written. Both are standard output, except when a matrix itself goes there ("-"): then
+// everything else moves to standard error with the same text, so that the matrix stream holds
+// the matrix only. Every site that prints writes to one of the channels of the run's console,
+// so these rules are decided in one place.
 #ifndef VELMOR_CONSOLE_CONSOLE_HPP
 #define VELMOR_CONSOLE_CONSOLE_HPP
 
 #include <ostream>
 
 namespace velmor {
-namespace console {
 
-// Silences the log for the rest of the process (set once, before any output).
-void SetQuiet(bool quiet);
-bool Quiet();
+class Console {
+  public:
+    // quiet: the log is silenced. matrixOnStandardOutput: a matrix is written to "-", so the
+    // channels use standard error.
+    Console(bool quiet, bool matrixOnStandardOutput);
+    // A console that writes both channels to standard output, as a run does by default.
+    Console() : Console(false, false) {}
 
-// Standard output, or a sink that drops everything in a quiet run.
-std::ostream& Log();
-// Standard output, always: failure messages that are printed there.
-std::ostream& Failure();
+    // Standard output (or standard error), or a sink that drops everything in a quiet run.
+    std::ostream& Log() const;
+    // Standard output (or standard error), always: failure messages that are printed there.
+    std::ostream& Failure() const;
+    bool Quiet() const { return m_quiet; }
+    // Whether live progress lines may be drawn: standard error is a terminal and the run is not
+    // quiet.
+    bool ProgressShown() const;
+
+  private:
+    bool m_quiet;
+    bool m_toStandardError;
+};
+
 // A stream that drops everything written to it.
 std::ostream& NullSink();
 
@@ -28,7 +42,6 @@ std::ostream& NullSink();
 // for the matrix outputs.
 bool IsStandardOutput(const char* name);
 
-}  // namespace console
 }  // namespace velmor
 
 #endif

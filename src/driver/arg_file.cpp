@@ -7,8 +7,8 @@
 #include <iostream>
 #include <locale>
 
-#include "driver/matrix_generator.hpp"
-#include "engine/input_kind.hpp"
+#include "derived_files/input_kind.hpp"
+#include "failures/run_failure.hpp"
 
 bool ReadSequenceNames(std::istream& in, const std::string& prefix,
                        std::vector<std::string>& names) {
@@ -33,7 +33,8 @@ bool ReadSequenceNames(std::istream& in, const std::string& prefix,
     return true;
 }
 
-int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
+std::vector<std::string> ReadArgFile(const gengetopt_args_info& options) {
+    std::vector<std::string> files;
     const std::string prefix = options.path_arg != nullptr ? options.path_arg : "";
     if (options.arg_file_given != 0) {
         const std::string given = options.arg_file_arg != nullptr ? options.arg_file_arg : "";
@@ -42,9 +43,9 @@ int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
         const bool standardInput = given == "-";
         const std::string name = standardInput ? given : prefix + given;
         auto fail = [&]() {
-            std::cout << "CMatrixGenerator: Encountring problem opening argument file: " << name
-                      << "." << std::endl;
-            throw " problem openning argument file";
+            throw velmor::SystemFailure(
+                velmor::FailureChannel::kConsole,
+                "CMatrixGenerator: Encountring problem opening argument file: " + name + ".\n");
         };
         std::ifstream argFile;
         if (!standardInput) {
@@ -55,17 +56,14 @@ int CMatrixGenerator::ReadArgFile(gengetopt_args_info& options) {
             if (!argFile.is_open()) fail();
         }
         std::istream& in = standardInput ? std::cin : argFile;
-        std::vector<std::string> names;
-        const bool complete = ReadSequenceNames(in, prefix, names);
+        const bool complete = ReadSequenceNames(in, prefix, files);
         // A file that opens but cannot be read (a read error) is no argument file either;
         // taking it for an empty list would report a failed run as a run over no sequences.
         if (!complete || in.bad()) fail();
-        m_sequenceFiles.insert(m_sequenceFiles.end(), names.begin(), names.end());
     }
     // FASTA names given as words come after the argument file's, used as typed: the user
     // wrote the path, so --path is not put in front. A merge's words are its tile files.
     for (unsigned int k = 0; k < options.inputs_num && options.merge_given == 0; ++k)
-        m_sequenceFiles.emplace_back(options.inputs[k]);
-    m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
-    return 0;
+        files.emplace_back(options.inputs[k]);
+    return files;
 }

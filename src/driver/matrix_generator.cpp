@@ -1,35 +1,43 @@
-// The run itself: options, argument file, mode choice, computation, listings and matrix files,
-// strictly in this order. Every stage either succeeds or ends the run.
+// The run itself: list, output checks, labels, plan, measurement, listings and matrix files,
+// strictly in this order.
 #include "driver/matrix_generator.hpp"
 
-#include <cstdlib>
 #include <iostream>
 
-#include "console/console.hpp"
+#include "console/progress_line.hpp"
+#include "derived_files/derived_file_names.hpp"
+#include "derived_files/index_folder.hpp"
+#include "driver/arg_file.hpp"
+#include "driver/matrix_output.hpp"
+#include "driver/measure_pairs.hpp"
+#include "driver/output_clash.hpp"
 #include "driver/row_labels.hpp"
-#include "index_dir/index_dir.hpp"
-#include "threads/thread_cap.hpp"
+#include "driver/tile_output.hpp"
+#include "driver/tile_plan.hpp"
+#include "failures/run_failure.hpp"
 #include "tiles/tile_file.hpp"
 #include "tiles/tile_options.hpp"
 
 namespace {
 
-// Releases the options record however the run ends; a second release is harmless.
-class OptionsGuard {
-  public:
-    explicit OptionsGuard(gengetopt_args_info& options) : m_options(options) {}
-    ~OptionsGuard() { cmdline_parser_free(&m_options); }
-    OptionsGuard(const OptionsGuard&) = delete;
-    OptionsGuard& operator=(const OptionsGuard&) = delete;
+// The sampling options name a mode only together.
+[[noreturn]] void WrongSamplingOptions() {
+    throw velmor::UsageFailure(
+        velmor::FailureChannel::kConsole,
+        "CMatrixGenerator: Wrong usage of paramater. ;For sampling (or bootstarp) "
+        "--samples=number (-s) should be given For sampling (or bootstarp) --samples=number "
+        "(-s) should be given, followed by either -sample-size=size (-S) or -portion=portion "
+        "(-P). Bailing out...");
+}
 
-  private:
-    gengetopt_args_info& m_options;
-};
-
-// The argument file as the reader opens it: the --path value followed by the name.
-std::string ArgumentFileName(const gengetopt_args_info& options) {
-    return std::string(options.path_arg != nullptr ? options.path_arg : "") +
-           (options.arg_file_arg != nullptr ? options.arg_file_arg : "");
+// Derived files found in the index folder are trusted: one that others can write is refused.
+CDerivedNames NamesOf(const RunSettings& settings) {
+    if (!settings.indexFolder.empty()) {
+        const std::string refused = velmor::PrepareIndexFolder(settings.indexFolder);
+        if (!refused.empty())
+            throw velmor::UsageFailure(velmor::FailureChannel::kStandardError, refused + "\n");
+    }
+    return CDerivedNames(settings.indexFolder);
 }
 
 // Said before the work starts, so that a long run can be stopped and its list mended.
@@ -39,85 +47,62 @@ void WarnOfSharedLabels(const std::vector<std::string>& files, bool longLabels) 
 
 }  // namespace
 
-CMatrixGenerator::CMatrixGenerator(int argc, char** argv) {
-    gengetopt_args_info options;
-    if (cmdline_parser(argc, argv, &options) != 0) {
-        std::exit(1);
-    }
-    OptionsGuard release(options);
-    velmor::console::SetQuiet(options.quiet_given != 0);
-    velmor::SetThreadCap(options.threads_given != 0 ? static_cast<unsigned>(options.threads_arg)
-                                                    : 0);
-    if (options.index_dir_given != 0) {
-        const std::string refused = velmor::PrepareIndexFolder(options.index_dir_arg);
-        if (!refused.empty()) {
-            std::cerr << refused << std::endl;
-            std::exit(1);
-        }
-        velmor::SetIndexFolder(options.index_dir_arg);
-    }
+CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const RunSettings& settings,
+                                   const velmor::Console& console) {
+    const CDerivedNames names = NamesOf(settings);
     const std::string tileProblem = TileOptionsProblem(options);
     if (!tileProblem.empty()) throw CTileError(tileProblem);
-    m_longLabels = options.long_labels_given != 0;
 
+    RunMatrices matrices;
     if (options.merge_given != 0) {
-        MergeTileFiles(options);
-        RefuseClashingOutputs(options, ArgumentFileName(options));
-        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
+        MergedTiles merged = MergeTileFiles(options);
+        m_sequenceFiles = std::move(merged.files);
+        matrices = std::move(merged.matrices);
+        RefuseClashingOutputs(options, m_sequenceFiles, names);
+        WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
     } else {
-        ReadArgFile(options);
-        RefuseClashingOutputs(options, ArgumentFileName(options));
-        WarnOfSharedLabels(m_sequenceFiles, m_longLabels);
-
-        m_distanceMatrix.Resize(static_cast<std::uint32_t>(m_count));
-        m_acsMatrix.Resize(static_cast<std::uint32_t>(m_count));
-        if (PlanTiles(options)) return;
-
-        // Only the presence of the sampling options decides the mode, never their values.
-        const bool samples = options.samples_given != 0;
-        const bool windowLength = options.sample_size_given != 0 || options.portion_given != 0;
-        if (samples && windowLength) {
-            CalculateSamplesDistance(options);
-        } else if (!samples && !windowLength) {
-            CalculateDistance(options);
-        } else {
-            std::cout << "CMatrixGenerator: Wrong usage of paramater. ;For sampling (or bootstarp) "
-                         "--samples=number (-s) should be given "
-                      << "For sampling (or bootstarp) --samples=number (-s) should be given, "
-                         "followed by either -sample-size=size (-S) "
-                      << "or -portion=portion (-P). Bailing out...";
-            cmdline_parser_free(&options);
-            std::exit(1);
+        m_sequenceFiles = ReadArgFile(options);
+        RefuseClashingOutputs(options, m_sequenceFiles, names);
+        WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
+        bool planOnly = false;
+        const CTilePlan plan = PlanTiles(options, settings, m_sequenceFiles, names, &planOnly);
+        if (planOnly) return;
+        velmor::RunProgress progress(console.ProgressShown());
+        switch (settings.mode) {
+            case RunMode::whole:
+                matrices = MeasureWhole(m_sequenceFiles, plan, settings, names, console, progress);
+                break;
+            case RunMode::sampling:
+                matrices = MeasureSampling(m_sequenceFiles, plan, settings, names, console,
+                                           progress, options.replicates_given != 0);
+                break;
+            case RunMode::wrongSampling:
+                WrongSamplingOptions();
         }
-        if (options.tile_given != 0) {
-            WriteTileFile(options);
+        if (plan.IsTile()) {
+            WriteTileFile(options, m_sequenceFiles, plan, matrices, names);
             return;
         }
     }
+    m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
+    m_distanceMatrix = std::move(matrices.distances);
+    m_acsMatrix = std::move(matrices.acsLengths);
 
     SymmetrizeMatrix(m_distanceMatrix);
-
-    std::ostream& log = velmor::console::Log();
+    std::ostream& log = console.Log();
     log << "Distance matrix:" << std::endl << "================" << std::endl;
-    PrintMatrix(m_distanceMatrix);
+    PrintMatrix(m_distanceMatrix, console);
     log << "ACS length matrix:" << std::endl << "==================" << std::endl;
-    PrintMatrix(m_acsMatrix);
+    PrintMatrix(m_acsMatrix, console);
 
-    WriteMatrix2File(m_distanceMatrix, options.output_arg);
-    if (options.ACS_output_given != 0) {
-        WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
-    }
+    const CMatrixFiles files(m_sequenceFiles, settings.longLabels, console);
+    files.WriteMatrix2File(m_distanceMatrix, options.output_arg);
+    if (options.ACS_output_given != 0) files.WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
     // Only sampling mode has samples to write; each is symmetrised as the mean matrix is.
-    if (!m_replicates.empty()) {
-        std::vector<const CMatrix<double>*> replicates;
-        for (CMatrix<double>& replicate : m_replicates) {
-            SymmetrizeMatrix(replicate);
-            replicates.push_back(&replicate);
-        }
-        WriteMatrices(replicates, options.replicates_arg);
+    if (!matrices.replicates.empty()) {
+        for (CMatrix<double>& replicate : matrices.replicates) SymmetrizeMatrix(replicate);
+        files.WriteMatrices(matrices.replicates, options.replicates_arg);
     }
-
-    cmdline_parser_free(&options);
 }
 
 CMatrixGenerator::~CMatrixGenerator() = default;

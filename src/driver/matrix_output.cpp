@@ -1,20 +1,15 @@
-// Symmetrising the distances, the console listing and the matrix files (a count line, then one
-// labelled row per sequence, as distance-matrix tree tools read them).
-#include <algorithm>
-#include <functional>
+#include "driver/matrix_output.hpp"
+
 #include <iostream>
 #include <sstream>
-#include <string>
-#include <vector>
 
 #include "atomic_file/user_output_file.hpp"
-#include "console/console.hpp"
-#include "driver/matrix_generator.hpp"
 #include "driver/row_labels.hpp"
+#include "failures/run_failure.hpp"
 
-void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
-    for (std::int32_t i = 1; i < m_count; ++i) {
-        for (std::int32_t j = 0; j < i; ++j) {
+void SymmetrizeMatrix(CMatrix<double>& m) {
+    for (std::uint32_t i = 1; i < m.Size(); ++i) {
+        for (std::uint32_t j = 0; j < i; ++j) {
             const double mean = (m[j][i] + m[i][j]) * 0.5;
             m[j][i] = mean;
             m[i][j] = mean;
@@ -22,70 +17,80 @@ void CMatrixGenerator::SymmetrizeMatrix(CMatrix<double>& m) {
     }
 }
 
-void CMatrixGenerator::PrintMatrix(CMatrix<double>& m) {
-    if (velmor::console::Quiet()) return;
+void PrintMatrix(const CMatrix<double>& m, const velmor::Console& console) {
+    if (console.Quiet()) return;
+    std::ostream& out = console.Log();
     for (std::uint32_t i = 0; i < m.Size(); ++i) {
-        for (std::uint32_t j = 0; j < m.Size(); ++j) std::cout << m[i][j] << " ";
-        std::cout << "\n";
+        for (std::uint32_t j = 0; j < m.Size(); ++j) out << m[i][j] << " ";
+        out << "\n";
     }
-    std::cout.flush();
+    out.flush();
 }
 
-bool CMatrixGenerator::WriteMatrixLines(const CMatrix<double>& m,
-                                        const std::function<bool(const std::string&)>& write) {
+CMatrixFiles::CMatrixFiles(const std::vector<std::string>& sequenceFiles, bool longLabels,
+                           const velmor::Console& console)
+    : m_sequenceFiles(sequenceFiles),
+      m_rowStarts(RowStarts(sequenceFiles, longLabels)),
+      m_console(console) {}
+
+bool CMatrixFiles::WriteMatrixLines(const CMatrix<double>& m,
+                                    const std::function<bool(const std::string&)>& write) const {
     // One line at a time, each checked, so that a full disk stops the writing at once.
+    const std::size_t count = m_sequenceFiles.size();
     std::ostringstream line;
-    line << "\t" << m_count << "\n";
+    line << "\t" << count << "\n";
     bool written = write(line.str());
-    const std::vector<std::string> rowStarts = RowStarts(m_sequenceFiles, m_longLabels);
-    for (std::int32_t i = 0; i < m_count && written; ++i) {
+    for (std::size_t i = 0; i < count && written; ++i) {
         line.str("");
-        line << rowStarts[i];
-        for (std::int32_t k = 0; k < m_count; ++k) line << m[i][k] << "  ";
+        line << m_rowStarts[i];
+        for (std::size_t k = 0; k < count; ++k) line << m[i][k] << "  ";
         line << " \n";
         written = write(line.str());
     }
     return written;
 }
 
-int CMatrixGenerator::WriteMatrix2File(CMatrix<double>& m, char* fileName) {
-    WriteMatrices({&m}, fileName);
+int CMatrixFiles::WriteMatrix2File(const CMatrix<double>& m, const char* fileName) const {
+    Write({&m}, fileName);
     return 0;
 }
 
-void CMatrixGenerator::WriteMatrices(const std::vector<const CMatrix<double>*>& matrices,
-                                     const char* fileName) {
+void CMatrixFiles::WriteMatrices(const std::vector<CMatrix<double>>& matrices,
+                                 const char* fileName) const {
+    std::vector<const CMatrix<double>*> all;
+    for (const CMatrix<double>& m : matrices) all.push_back(&m);
+    Write(all, fileName);
+}
+
+void CMatrixFiles::Write(const std::vector<const CMatrix<double>*>& matrices,
+                         const char* fileName) const {
     auto writeAll = [&](const std::function<bool(const std::string&)>& write) {
         bool written = true;
         for (std::size_t k = 0; k < matrices.size() && written; ++k)
             written = WriteMatrixLines(*matrices[k], write);
         return written;
     };
-    auto failWriting = [&]() {
-        std::cout << "CMatrixGenerator: Encountring problem writing output file: " << fileName
-                  << "." << std::endl;
-        throw " problem writing output file";
+    auto fail = [&](const char* problem) {
+        throw velmor::SystemFailure(velmor::FailureChannel::kConsole,
+                                    std::string("CMatrixGenerator: Encountring problem ") +
+                                        problem + " output file: " + fileName + ".\n");
     };
 
     // "-" is standard output, as in every tool of a pipeline; the listings, when printed, have
-    // gone before.
-    if (velmor::console::IsStandardOutput(fileName)) {
+    // gone to standard error.
+    if (velmor::IsStandardOutput(fileName)) {
         if (!writeAll(
                 [](const std::string& line) { return static_cast<bool>(std::cout << line); }) ||
             !std::cout.flush())
-            failWriting();
+            fail("writing");
         return;
     }
 
     // Through a temporary renamed into place where it can be, so that a run killed or failing
     // here leaves the previous file whole.
     velmor::UserOutputFile file(fileName);
-    if (!file.Open()) {
-        std::cout << "CMatrixGenerator: Encountring problem opening output file: " << fileName
-                  << "." << std::endl;
-        throw " problem openning output file";
-    }
+    if (!file.Open()) fail("opening");
     writeAll([&](const std::string& line) { return file.Write(line); });
     // A matrix that did not reach the disk whole must not pass for a result.
-    if (!file.Commit()) failWriting();
+    if (!file.Commit()) fail("writing");
 }

@@ -3,13 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include "console/console.hpp"
-#include "derived_files/derived_file_names.hpp"
-#include "driver/matrix_generator.hpp"
+#include "failures/run_failure.hpp"
 #include "tiles/tile_options.hpp"
 
 namespace {
@@ -68,23 +65,27 @@ std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
     return std::nullopt;
 }
 
-void CMatrixGenerator::RefuseClashingOutputs(gengetopt_args_info& options,
-                                             const std::string& argFile) {
+void RefuseClashingOutputs(const gengetopt_args_info& options,
+                           const std::vector<std::string>& sequenceFiles,
+                           const CDerivedNames& names) {
     std::vector<RunFile> inputs;
     // Standard input and standard output ("-") are no files that could be overwritten.
     const bool listOnStandardInput =
         options.arg_file_arg != nullptr && std::string(options.arg_file_arg) == "-";
-    if (options.arg_file_given != 0 && !listOnStandardInput)
-        inputs.push_back({"argument file", argFile});
-    for (const std::string& fasta : m_sequenceFiles) {
-        const std::string clean = velmor::CleanFileName(fasta);
+    if (options.arg_file_given != 0 && !listOnStandardInput) {
+        inputs.push_back(
+            {"argument file", std::string(options.path_arg != nullptr ? options.path_arg : "") +
+                                  options.arg_file_arg});
+    }
+    for (const std::string& fasta : sequenceFiles) {
+        const std::string clean = names.CleanFile(fasta);
         inputs.push_back({"FASTA file", fasta});
         inputs.push_back({"clean file", clean});
-        inputs.push_back({"suffix array file", velmor::SuffixArrayFileName(clean)});
+        inputs.push_back({"suffix array file", SuffixArrayFileName(clean)});
     }
     std::vector<RunFile> outputs;
     auto addOutput = [&](const char* role, const char* name) {
-        if (!velmor::console::IsStandardOutput(name)) outputs.push_back({role, name});
+        if (!velmor::IsStandardOutput(name)) outputs.push_back({role, name});
     };
     addOutput("distance matrix, --output", options.output_arg);
     if (options.ACS_output_given != 0)
@@ -93,18 +94,15 @@ void CMatrixGenerator::RefuseClashingOutputs(gengetopt_args_info& options,
         addOutput("replicate matrices, --replicates", options.replicates_arg);
     // A merge reads its words as tile files; a tile run writes one.
     if (options.merge_given != 0) {
-        for (unsigned int k = 0; k < options.inputs_num; ++k) {
+        for (unsigned int k = 0; k < options.inputs_num; ++k)
             inputs.push_back({"tile file", options.inputs[k]});
-        }
     }
-    if (options.tile_given != 0) {
+    if (options.tile_given != 0)
         outputs.push_back({"tile file, --tile-output", TileFileName(options)});
-    }
     const std::optional<FileClash> clash = FindOutputClash(inputs, outputs);
     if (!clash) return;
-    std::cout << "CMatrixGenerator: Output file " << clash->output.name << " ("
-              << clash->output.role << ") would overwrite " << clash->other.name << " ("
-              << clash->other.role << "). Bailing out..." << std::endl;
-    cmdline_parser_free(&options);
-    std::exit(1);
+    throw velmor::UsageFailure(velmor::FailureChannel::kConsole,
+                               "CMatrixGenerator: Output file " + clash->output.name + " (" +
+                                   clash->output.role + ") would overwrite " + clash->other.name +
+                                   " (" + clash->other.role + "). Bailing out...\n");
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/cmdline.h"
+#include "derived_files/derived_file_names.hpp"
+
 // A file of the run and what it is to the run ("FASTA file", "distance matrix, --output").
 struct RunFile {
     std::string role;
@@ -23,5 +26,12 @@ struct FileClash {
 // (/dev/stdout for two outputs) clash with nothing.
 std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
                                          const std::vector<RunFile>& outputs);
+
+// Throws UsageFailure naming both files when an output of the options would overwrite an input
+// of the run (the argument file, a FASTA file or one of its derived files, a tile file merged) or
+// another output.
+void RefuseClashingOutputs(const gengetopt_args_info& options,
+                           const std::vector<std::string>& sequenceFiles,
+                           const CDerivedNames& names);
 
 #endif

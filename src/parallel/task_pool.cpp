@@ -53,17 +53,4 @@ void task_pool::run() {
     }
 }
 
-void parallel_for(std::size_t count, unsigned threads,
-                  const std::function<void(std::size_t)>& work) {
-    if (count == 0) return;
-    if (threads <= 1 || count == 1) {
-        for (std::size_t i = 0; i < count; ++i) work(i);
-        return;
-    }
-    task_pool pool(static_cast<unsigned>(std::min<std::size_t>(threads, count)));
-    // Equal sizes run in the order added, so the indices start in increasing order.
-    for (std::size_t i = 0; i < count; ++i) pool.add(0, [&work, i](task_pool&) { work(i); });
-    pool.run();
-}
-
 }  // namespace velmor

@@ -55,11 +55,6 @@ class task_pool {
     std::exception_ptr m_failure;            // first exception a task threw
 };
 
-// Calls work(i) for i = 0 .. count - 1 on up to `threads` threads; each index exactly once, in
-// no particular order. The first exception thrown is passed on after all calls have ended.
-void parallel_for(std::size_t count, unsigned threads,
-                  const std::function<void(std::size_t)>& work);
-
 }  // namespace velmor
 
 #endif

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "parallel/task_pool.hpp"
+#include "parallel/parallel_for.hpp"
 #include "suffix_array/partition.hpp"
 
 namespace block_partition_detail {

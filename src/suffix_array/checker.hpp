@@ -19,10 +19,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "parallel/task_pool.hpp"
+#include "parallel/parallel_for.hpp"
+#include "parallel/thread_cap.hpp"
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/sort_split.hpp"
-#include "threads/thread_cap.hpp"
 
 // A group of two or more entries whose suffixes start with the same character, and the entry
 // that the next suffix preceded by that character must match. The character and the last entry
@@ -89,7 +89,7 @@ long long first_fault(const pieces& all, unsigned threads, Test test) {
 // Size and range: sa[0..m-1] must have as many entries as text[0..n-1] has bytes, each in [0,m).
 template <typename TextIterator, typename SAIterator>
 void range_check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
-                              SAIterator sa_last) {
+                              SAIterator sa_last, unsigned threads) {
     const long long m = sa_last - sa_first;
     const long long n = text_last - text_first;
     if (m != n) {
@@ -98,7 +98,6 @@ void range_check_suffix_array(TextIterator text_first, TextIterator text_last, S
                 << "suffix array size " << m << " does not match the string length " << n;
         throw std::logic_error(message.str());
     }
-    const unsigned threads = velmor::ThreadCap();
     const long long i = checker_detail::first_fault(
         checker_detail::pieces(m, threads), threads, [&](long long first, long long last) {
             for (long long k = first; k < last; ++k) {
@@ -123,14 +122,14 @@ void range_check_suffix_array(TextIterator text_first, TextIterator text_last, S
 // the walks over the whole array in one piece would find it.
 template <typename TextIterator, typename SAIterator, typename Comparison>
 void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
-                                SAIterator sa_first, SAIterator sa_last, Comparison comparison) {
-    range_check_suffix_array(text_first, text_last, sa_first, sa_last);
+                                SAIterator sa_first, SAIterator sa_last, Comparison comparison,
+                                unsigned threads) {
+    range_check_suffix_array(text_first, text_last, sa_first, sa_last, threads);
     const long long n = sa_last - sa_first;
     if (n < 2) return;
 
     using Char = typename std::iterator_traits<TextIterator>::value_type;
     auto first_char = [&](long long i) { return text_first[sa_first[i]]; };
-    const unsigned threads = velmor::ThreadCap();
     const checker_detail::pieces all(n, threads);
 
     // First characters must ascend over the whole array before anything else is tested.
@@ -320,17 +319,20 @@ void check_suffix_array_compact(TextIterator text_first, TextIterator text_last,
     }
 }
 
+// Verifies that sa[0..m-1] is the suffix array of text[0..n-1] under comparison, on `threads`
+// threads (every CPU of the affinity mask unless given).
 template <typename TextIterator, typename SAIterator, typename Comparison>
 void check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
-                        SAIterator sa_last, Comparison comparison) {
-    check_suffix_array_compact(text_first, text_last, sa_first, sa_last, comparison);
+                        SAIterator sa_last, Comparison comparison,
+                        unsigned threads = velmor::AllowedCpuCount()) {
+    check_suffix_array_compact(text_first, text_last, sa_first, sa_last, comparison, threads);
 }
 
-// Verifies that sa[0..m-1] is the suffix array of text[0..n-1], bytes compared unsigned.
+// The same with bytes compared unsigned.
 template <typename TextIterator, typename SAIterator>
 void check_suffix_array(TextIterator text_first, TextIterator text_last, SAIterator sa_first,
-                        SAIterator sa_last) {
-    check_suffix_array(text_first, text_last, sa_first, sa_last, unsigned_byte_less());
+                        SAIterator sa_last, unsigned threads = velmor::AllowedCpuCount()) {
+    check_suffix_array(text_first, text_last, sa_first, sa_last, unsigned_byte_less(), threads);
 }
 
 #endif

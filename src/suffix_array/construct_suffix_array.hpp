@@ -16,23 +16,26 @@
 #include <stdexcept>
 #include <vector>
 
+#include "parallel/parallel_for.hpp"
 #include "parallel/task_pool.hpp"
+#include "parallel/thread_cap.hpp"
+#include "parallel/work_counter.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/comparison_sort.hpp"
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/doubling_sort.hpp"
-#include "suffix_array/progress_line.hpp"
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
 #include "suffix_array/sort_tasks.hpp"
 #include "suffix_array/string_sort.hpp"
-#include "threads/thread_cap.hpp"
 
 namespace construct_suffix_array_detail {
 
-// Marks percent of the construction of an n-byte text as done. The shares of the stages are
-// rough but steady across texts.
-inline void report(velmor::ProgressLine* progress, std::int64_t n, std::int64_t percent) {
-    if (progress != nullptr) progress->Reach(static_cast<std::uint64_t>(n * percent / 100));
+// Marks the construction of an n-byte text as done up to percent, from before (both in percent).
+// The shares of the stages are rough but steady across texts.
+inline void report(velmor::WorkCounter* progress, std::int64_t n, std::int64_t before,
+                   std::int64_t percent) {
+    if (progress != nullptr)
+        progress->AddMilestone(static_cast<std::uint64_t>(n * percent / 100 - n * before / 100));
 }
 
 // Sample positions 0..n in increasing order into sa[0..S-1]; returns how many were written,
@@ -185,11 +188,13 @@ void sort_all(TextIterator text_begin, TextIterator text_end, Iterator sa, std::
 
 // Fills sa[0..n-1] with the suffix array of text[0..n-1] (bytes compared unsigned, a proper
 // prefix smaller). Both ranges belong to the caller and must have the same length, below
-// 2^31 - 1. Throws std::logic_error on a size mismatch, and whatever the difference cover or the
-// checker throw. progress, when given, is advanced stage by stage, in units of text length.
+// 2^31 - 1. Runs on `threads` threads (every CPU of the affinity mask unless given). Throws
+// std::logic_error on a size mismatch, and whatever the difference cover or the checker throw.
+// progress, when given, is advanced stage by stage by n units in all.
 template <class TextIterator, class Iterator>
 void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iterator sa_begin,
-                            Iterator sa_end, velmor::ProgressLine* progress = nullptr) {
+                            Iterator sa_end, unsigned threads = velmor::AllowedCpuCount(),
+                            velmor::WorkCounter* progress = nullptr) {
     namespace detail = construct_suffix_array_detail;
     const std::int64_t n = sa_end - sa_begin;
     const std::int64_t length = text_end - text_begin;
@@ -199,7 +204,7 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
                 << " suffix array size " << n << " is different from string length " << length;
         throw std::logic_error(message.str());
     }
-    const unsigned threads = velmor::ThreadCap();
+    threads = std::max(1u, threads);
     if (n < 32) {
         velmor::seed_pivots(velmor::task_seed(0, static_cast<std::uint64_t>(n), 0));
         for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
@@ -217,7 +222,7 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         }
         const Iterator sample_end = sa_begin + samples;
         detail::sort_sample(text_begin, text_end, sa_begin, samples, threads);
-        detail::report(progress, n, 10);
+        detail::report(progress, n, 0, 10);
 
         std::vector<std::int32_t> issa(samples, 0);
         const auto stretches = detail::prepare_doubling(
@@ -227,7 +232,7 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         // that its groups are refined on all threads.
         doubling_sort(sa_begin, sample_end, issa.begin(), issa.end(), 7, sample_end, stretches,
                       threads);
-        detail::report(progress, n, 20);
+        detail::report(progress, n, 10, 20);
 
         velmor::parallel_for(detail::chunk_count(n), threads, [&](std::size_t c) {
             const std::int64_t from = detail::chunk_start(n, c);
@@ -237,9 +242,9 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         detail::sort_all(text_begin, text_end, sa_begin, n, less_using_issa(issa.data(), cover),
                          threads);
     }
-    detail::report(progress, n, 90);
-    check_suffix_array(text_begin, text_end, sa_begin, sa_end);
-    detail::report(progress, n, 100);
+    detail::report(progress, n, n < 32 ? 0 : 20, 90);
+    check_suffix_array(text_begin, text_end, sa_begin, sa_end, threads);
+    detail::report(progress, n, 90, 100);
 }
 
 #endif

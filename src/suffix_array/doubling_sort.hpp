@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "parallel/task_pool.hpp"
+#include "parallel/parallel_for.hpp"
 #include "suffix_array/partition.hpp"
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
 #include "suffix_array/sort_split.hpp"
 
 // Groups of more entries than this are split by ternary_partition, smaller ones by selection.

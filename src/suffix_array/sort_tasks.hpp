@@ -16,7 +16,7 @@
 
 #include "parallel/task_pool.hpp"
 #include "suffix_array/comparison_sort.hpp"
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
 #include "suffix_array/sort_split.hpp"
 #include "suffix_array/string_sort.hpp"
 

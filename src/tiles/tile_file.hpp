@@ -26,14 +26,17 @@
 #include <string>
 #include <vector>
 
+#include "failures/run_failure.hpp"
 #include "tiles/cell_options.hpp"
 
 constexpr int kTileFormatVersion = 1;
 
-// A failure of a tiled run or a merge, with the message to show; the run ends with status 1.
-class CTileError : public std::runtime_error {
+// A failure of a tiled run or a merge: what() is the message to show, which the run prints after
+// "Velmor: " on standard error before it ends with status 1.
+class CTileError : public velmor::UsageFailure {
   public:
-    using std::runtime_error::runtime_error;
+    explicit CTileError(const std::string& message)
+        : velmor::UsageFailure("Velmor: " + message + "\n", message) {}
 };
 
 struct TileSequence {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "all_pairs/match_measures.hpp"
-#include "engine/match_index.hpp"
-#include "naive_match.hpp"
-#include "suffix_array/make_sa.hpp"
+#include "derived_files/make_sa.hpp"
+#include "match_oracles.hpp"
+#include "reference/match_index.hpp"
 
 namespace {
 
@@ -125,7 +125,7 @@ Lengths Better(const Entry& b, MatchOne match) {
 }
 
 Lengths NaiveColumn(const std::string& a, const Entry& b) {
-    return Better(b, [&](const std::string& t) { return velmor_test::NaiveLengths(a, t); });
+    return Better(b, [&](const std::string& t) { return engine_test::NaiveLengths(a, t); });
 }
 
 Lengths IndexColumn(const std::string& a, const Entry& b) {

@@ -1,5 +1,6 @@
-// The log channel that a quiet run silences, the failure channel that it keeps, the "-" rule of
-// the matrix outputs and the run's place on the live line.
+// The log channel that a quiet run silences, the failure channel that it keeps, the move of both
+// to standard error while a matrix goes to standard output, the "-" rule of the matrix outputs,
+// and the progress line's drawing of the run's place.
 #include "console/console.hpp"
 
 #include <gtest/gtest.h>
@@ -7,46 +8,37 @@
 #include <iostream>
 #include <sstream>
 
-#include "console/run_progress.hpp"
+#include "console/progress_line.hpp"
 
 namespace {
 
-using namespace velmor::console;
+using velmor::Console;
 
-// Whether text is head, a whole number of seconds, then " s left".
-bool EndsWithTimeLeft(const std::string& text, const std::string& head) {
-    const std::string tail = " s left";
-    if (text.size() <= head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
-        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
-        return false;
-    const std::string seconds = text.substr(head.size(), text.size() - head.size() - tail.size());
-    return seconds.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// Captures what std::cout receives while it lives.
-class CapturedOutput {
-  public:
-    CapturedOutput() : m_old(std::cout.rdbuf(m_text.rdbuf())) {}
-    ~CapturedOutput() { std::cout.rdbuf(m_old); }
-    std::string Text() const { return m_text.str(); }
-
-  private:
-    std::ostringstream m_text;
-    std::streambuf* m_old;
-};
-
-TEST(Console, QuietSilencesTheLogOnlyAndFailuresStay) {
-    for (bool quiet : {false, true}) {
-        SCOPED_TRACE(quiet);
-        SetQuiet(quiet);
-        CapturedOutput captured;
-        Log() << "log " << 1 << std::endl;
-        Failure() << "failure" << std::endl;
-        NullSink() << "never";
-        EXPECT_EQ(captured.Text(), quiet ? "failure\n" : "log 1\nfailure\n");
-        EXPECT_TRUE(Log().good());
+TEST(Console, QuietSilencesTheLogOnlyAndAMatrixOnStandardOutputMovesBoth) {
+    const struct {
+        bool quiet;
+        bool matrixOnStandardOutput;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {false, false, "log 1\nfailure\n", ""},
+        {true, false, "failure\n", ""},
+        {false, true, "", "log 1\nfailure\n"},
+        {true, true, "", "failure\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.quiet << c.matrixOnStandardOutput);
+        const Console console(c.quiet, c.matrixOnStandardOutput);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        console.Log() << "log " << 1 << std::endl;
+        console.Failure() << "failure" << std::endl;
+        velmor::NullSink() << "never";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        EXPECT_TRUE(console.Log().good());
+        EXPECT_EQ(console.Quiet(), c.quiet);
     }
-    SetQuiet(false);
 }
 
 TEST(Console, OnlyADashIsStandardOutput) {
@@ -55,24 +47,37 @@ TEST(Console, OnlyADashIsStandardOutput) {
         bool standard;
     } cases[] = {{"-", true}, {"--", false},    {"./-", false},     {"-o", false},
                  {"", false}, {nullptr, false}, {"out.dist", false}};
-    for (const auto& c : cases) EXPECT_EQ(IsStandardOutput(c.name), c.standard);
+    for (const auto& c : cases) EXPECT_EQ(velmor::IsStandardOutput(c.name), c.standard);
 }
 
-TEST(RunProgress, TextGivesPairPercentAndTimeLeft) {
-    EXPECT_EQ(RunText(0.5), "");
-    BeginRun(4, 200);
-    BeginPair(0, 0, 0);
-    EXPECT_EQ(RunText(0.0), "pair 1/4, 0 %");
-    BeginPair(1, 0, 100);
-    EXPECT_TRUE(EndsWithTimeLeft(RunText(0.5), "pair 2/4, 25 %, ")) << RunText(0.5);
-    BeginPair(3, 200, 0);
-    EXPECT_EQ(RunText(1.0), "pair 4/4, 100 %, 0 s left");
-    // Nothing to weigh: pairs count alike.
-    BeginRun(2, 0);
-    BeginPair(1, 0, 0);
-    EXPECT_EQ(RunText(0.0).substr(0, 14), "pair 2/2, 50 %");
-    EndRun();
-    EXPECT_EQ(RunText(0.5), "");
+// The last drawing of a stage shows its count, and the run's place weighs the stage by its share:
+// half of the first of two equal stages is a quarter of the run.
+TEST(RunProgress, StageEndsWithItsCountAndTheRunsPlace) {
+    testing::internal::CaptureStderr();
+    {
+        velmor::RunProgress progress(true);
+        progress.Declare({{"First", 1.0}, {"Second", 1.0}});
+        const auto stage = progress.Begin("First", velmor::RunProgress::kMinimumUnits * 2);
+        stage->Counter().Add(velmor::RunProgress::kMinimumUnits);
+    }
+    const std::string drawn = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(drawn.rfind("\0337 0 % | First: 0% (", 0), 0u) << drawn;
+    EXPECT_NE(drawn.find(" 25 %, "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find(" s left | First: 50% ("), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.substr(drawn.size() - 5), "\0338\033[K");
+}
+
+// Stages too small, or a progress line that may not be shown, draw nothing at all.
+TEST(RunProgress, SmallStagesAndHiddenLinesDrawNothing) {
+    for (const bool shown : {false, true}) {
+        testing::internal::CaptureStderr();
+        {
+            velmor::RunProgress progress(shown);
+            const auto small = progress.Begin("Small", velmor::RunProgress::kMinimumUnits - 1);
+            small->Counter().AddMilestone(1);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << shown;
+    }
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
-#include "engine/pw_distance_calculator.hpp"
-#include "engine/samples_distance_calculator.hpp"
 #include "engine_support.hpp"
+#include "reference/pw_distance_calculator.hpp"
+#include "reference/samples_distance_calculator.hpp"
 #include "run_velmor.hpp"
 
 namespace {

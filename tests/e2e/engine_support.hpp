@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../engine/reference.hpp"
+#include "match_oracles.hpp"
 
 namespace engine_e2e {
 

@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
+#include "derived_files/index_folder.hpp"
 #include "faults_support.hpp"
-#include "index_dir/index_dir.hpp"
 #include "run_velmor.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
-// The live progress line: on a terminal, long suffix sorting and matching show a single line on
-// standard error, the run's place first and the stage after it, redrawn in place and cleared at
-// the end; anywhere else, or in a quiet run, nothing extra is written, so standard output and
-// the files are the same in every case.
+// The live progress line: on a terminal, the long stages of a run (preparing the texts, matching)
+// show a single line on standard error, the run's place first and the stage after it, redrawn in
+// place and cleared at the end, every stage advancing; anywhere else, or in a quiet run, nothing
+// extra is written, so standard output and the files are the same in every case.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -86,16 +87,12 @@ RunResult RunWithTerminalStderr(const TempDir& dir, const std::vector<std::strin
 }
 
 // Whether text is one drawing of a stage's line: " <stage>: <percent>% (<seconds>.<tenth> s)",
-// after the run's place (" pair <i>/<n>, <percent> %[, <seconds> s left] |") when it leads.
-bool IsDrawing(std::string text, const std::vector<std::string>& stages) {
-    if (text.rfind(" pair ", 0) == 0) {
-        const std::size_t bar = text.find(" | ");
-        const std::string place = text.substr(0, bar);
-        if (bar == std::string::npos || place.find(" %") == std::string::npos ||
-            place.find('/') == std::string::npos)
-            return false;
-        text = text.substr(bar + 2);
-    }
+// after the run's place (" <percent> %[, <seconds> s left] |"). percent receives the stage's.
+bool IsDrawing(std::string text, const std::vector<std::string>& stages, int* percent) {
+    const std::size_t bar = text.find(" | ");
+    if (bar == std::string::npos || text.substr(0, bar).find(" %") == std::string::npos)
+        return false;
+    text = text.substr(bar + 2);
     const std::size_t colon = text.find(": ");
     if (text.empty() || text[0] != ' ' || colon == std::string::npos ||
         std::find(stages.begin(), stages.end(), text.substr(1, colon - 1)) == stages.end()) {
@@ -110,13 +107,17 @@ bool IsDrawing(std::string text, const std::vector<std::string>& stages) {
         at += after.size();
         return true;
     };
-    return number("% (") && number(".") && number(" s)") && at == text.size();
+    const std::size_t digits = at;
+    if (!number("% (")) return false;
+    *percent = std::stoi(text.substr(digits));
+    return number(".") && number(" s)") && at == text.size();
 }
 
 // The terminal shows only redrawings in place, however long each stage takes (so however many
 // redrawings it gets): no line ends; each stage saves the cursor ("ESC 7") and draws behind
 // it, and goes back to it and clears behind it ("ESC 8 ESC [K") before every later drawing and
-// once at its end, before the next stage saves the cursor again. Every stage shows up.
+// once at its end, before the next stage saves the cursor again. Every stage shows up, and shows
+// its work done: a stage whose count never moves would end at 0 %.
 void ExpectRedrawnInPlace(const std::string& err, const std::vector<std::string>& stages) {
     SCOPED_TRACE(err);
     EXPECT_EQ(err.find('\n'), std::string::npos);
@@ -130,6 +131,7 @@ void ExpectRedrawnInPlace(const std::string& err, const std::vector<std::string>
     ASSERT_GE(pieces.size(), 3u);
     EXPECT_EQ(pieces.back(), clearOnly);
     std::set<std::string> shown;
+    std::map<std::string, int> most;  // the largest percentage each stage showed
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::string& piece = pieces[i];
         if (piece == "\0338") {
@@ -144,12 +146,15 @@ void ExpectRedrawnInPlace(const std::string& err, const std::vector<std::string>
         }
         const std::string drawing = piece.substr(saved ? 2 : clearOnly.size());
         if (!saved && drawing.empty()) continue;  // the end of a stage
-        EXPECT_TRUE(IsDrawing(drawing, stages)) << "piece " << i;
-        const std::size_t bar = drawing.find(" | ");
-        const std::size_t name = bar == std::string::npos ? 1 : bar + 3;
-        shown.insert(drawing.substr(name, drawing.find(':', name) - name));
+        int percent = -1;
+        EXPECT_TRUE(IsDrawing(drawing, stages, &percent)) << "piece " << i;
+        const std::size_t name = drawing.find(" | ") + 3;
+        const std::string stage = drawing.substr(name, drawing.find(':', name) - name);
+        shown.insert(stage);
+        most[stage] = std::max(most[stage], percent);
     }
     EXPECT_EQ(shown, std::set<std::string>(stages.begin(), stages.end()));
+    for (const auto& stage : most) EXPECT_EQ(stage.second, 100) << stage.first;
 }
 
 TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
@@ -170,11 +175,11 @@ TEST(ProgressE2E, TerminalShowsOneLineRedrawnAndCleared) {
     EXPECT_EQ(terminal.read("out.dist"), redirected.read("out.dist"));
     EXPECT_EQ(terminal.read("a.fa.cln.array"), redirected.read("a.fa.cln.array"));
 
-    ExpectRedrawnInPlace(shown.err, {"Sorting suffixes", "Matching"});
-    // While the pairs are read, the line leads with the run's place: pair 2 of 4 (a against b)
-    // sorts b's suffixes, pair 3 a's; the diagonal pairs weigh nothing.
-    EXPECT_NE(shown.err.find(" pair 2/4, 0 % | Sorting suffixes: "), std::string::npos);
-    EXPECT_NE(shown.err.find(" pair 3/4, 50 %, "), std::string::npos);
+    ExpectRedrawnInPlace(shown.err, {"Preparing texts", "Matching"});
+    // The line leads with the whole run's place, from its start to its end.
+    EXPECT_EQ(shown.err.find("\0337 0 % | Preparing texts: 0% ("), 0u) << shown.err;
+    EXPECT_NE(shown.err.find(" 100 %, 0 s left | Matching: 100% ("), std::string::npos)
+        << shown.err;
 }
 
 TEST(ProgressE2E, QuietRunDrawsNoLine) {

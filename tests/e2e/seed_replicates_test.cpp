@@ -109,32 +109,36 @@ TEST(SeedE2E, ReplicatesAreTheSamplesWhoseMeanIsTheDistanceMatrix) {
 }
 
 TEST(SeedE2E, DashIsStandardOutput) {
+    auto prepared = [](const TempDir& dir) {
+        dir.write("a.fa", ">a\nACGTACGGTTGCA\n");
+        dir.write("b.fa", ">b\nACGTTTGACCA\n>c\nGGTACG\n");
+    };
     TempDir files;
-    TempDir piped;
-    for (const TempDir* dir : {&files, &piped}) {
-        dir->write("a.fa", ">a\nACGTACGGTTGCA\n");
-        dir->write("b.fa", ">b\nACGTTTGACCA\n>c\nGGTACG\n");
-    }
+    prepared(files);
     const RunResult written = velmor_test::run_velmor(files, {"a.fa", "b.fa", "-A", "out.acs"});
     ASSERT_EQ(written.status, 0);
     const std::string dist = files.read("out.dist");
     const std::string acs = files.read("out.acs");
+    // Whatever else the run prints moves to standard error, so the matrix stream holds the matrix
+    // only.
     const struct {
         std::vector<std::string> args;
         std::string out;
+        std::string err;
     } cases[] = {
-        {{"-o", "-"}, written.out + dist},
-        {{"-o", "-", "-q"}, dist},
-        {{"-A", "-", "-q"}, acs},
-        {{"-q", "-o", "-", "-A", "-"}, dist + acs},
+        {{"-o", "-"}, dist, written.out}, {{"-o", "-", "-A", "out.acs"}, dist, written.out},
+        {{"-A", "-"}, acs, written.out},  {{"-o", "-", "-q"}, dist, ""},
+        {{"-A", "-", "-q"}, acs, ""},     {{"-q", "-o", "-", "-A", "-"}, dist + acs, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.size());
         std::vector<std::string> args = {"a.fa", "b.fa"};
         args.insert(args.end(), c.args.begin(), c.args.end());
+        TempDir piped;
+        prepared(piped);
         const RunResult run = velmor_test::run_velmor(piped, args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, c.out);
         EXPECT_FALSE(piped.exists("-"));
     }

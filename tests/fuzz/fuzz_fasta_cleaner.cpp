@@ -16,7 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/fasta_cleaner.hpp"
+#include "derived_files/clean_file.hpp"
 
 namespace fs = std::filesystem;
 

@@ -11,6 +11,7 @@
 
 #include "suffix_array/checker.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array_oracle.hpp"
 
 namespace {
 
@@ -23,13 +24,7 @@ constexpr std::size_t reference_limit = 512;
 }
 
 std::vector<std::int32_t> ReferenceSort(const std::vector<unsigned char>& text) {
-    std::vector<std::int32_t> sa(text.size());
-    for (std::size_t i = 0; i < sa.size(); ++i) sa[i] = static_cast<std::int32_t>(i);
-    std::sort(sa.begin(), sa.end(), [&](std::int32_t a, std::int32_t b) {
-        return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b,
-                                            text.end());
-    });
-    return sa;
+    return velmor_test::ReferenceSuffixArray(text);
 }
 
 // The checker must throw for a wrong array; what it reports is its own business.

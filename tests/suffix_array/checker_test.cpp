@@ -18,9 +18,9 @@ namespace {
 using Array = std::vector<std::int32_t>;
 
 // "ok", or the exception kind followed by its message.
-std::string check_once(const std::string& text, const Array& sa) {
+std::string check_once(const std::string& text, const Array& sa, unsigned threads) {
     try {
-        check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+        check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), threads);
         return "ok";
     } catch (const std::out_of_range& e) {
         return std::string("out_of_range: ") + e.what();
@@ -35,10 +35,10 @@ std::string check(const std::string& text, const Array& sa) {
     std::string pieces;
     {
         const parallel_settings forced(forced_threads, forced_split);
-        pieces = check_once(text, sa);
+        pieces = check_once(text, sa, forced.threads);
     }
     const parallel_settings plain(1, 0);
-    const std::string whole = check_once(text, sa);
+    const std::string whole = check_once(text, sa, plain.threads);
     EXPECT_EQ(pieces, whole) << "pieces and whole array disagree";
     return whole;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "suffix_array_oracle.hpp"
 #include "test_settings.hpp"
 
 namespace {
@@ -19,19 +20,11 @@ namespace {
 using Text = std::vector<unsigned char>;
 using Entries = std::vector<std::int32_t>;
 
-Entries reference_suffix_array(const Text& text) {
-    Entries sa(text.size());
-    std::iota(sa.begin(), sa.end(), 0);
-    std::sort(sa.begin(), sa.end(), [&](std::int32_t a, std::int32_t b) {
-        return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b,
-                                            text.end());
-    });
-    return sa;
-}
+Entries reference_suffix_array(const Text& text) { return velmor_test::ReferenceSuffixArray(text); }
 
-Entries build(const Text& text) {
+Entries build(const Text& text, unsigned threads = 1) {
     Entries sa(text.size(), 0);
-    construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+    construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end(), threads);
     return sa;
 }
 
@@ -165,18 +158,18 @@ TEST(ConstructSuffixArray, ParallelPathsOnSmallTexts) {
         Entries many;
         {
             const parallel_settings forced(forced_threads, forced_split);
-            many = build(text);
+            many = build(text, forced.threads);
         }
         Entries one_forced;
         {
             const parallel_settings forced(1, forced_split);
-            one_forced = build(text);
+            one_forced = build(text, forced.threads);
         }
         ASSERT_EQ(many, one_forced);
         Entries one;
         {
             const parallel_settings plain(1, 0);
-            one = build(text);
+            one = build(text, plain.threads);
         }
         ASSERT_EQ(many, one);
         ASSERT_EQ(many, reference_suffix_array(text));

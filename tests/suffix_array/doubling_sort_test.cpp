@@ -11,7 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
+#include "suffix_array_oracle.hpp"
 #include "test_settings.hpp"
 
 namespace {
@@ -64,12 +65,10 @@ TEST(DoublingSort, SortedRunsAreOnlyMerged) {
 // Ranks of the suffixes 0..n of text (n being the empty suffix) by a plain sort.
 Entries reference_ranks(const std::vector<unsigned char>& text) {
     const std::int32_t n = static_cast<std::int32_t>(text.size());
-    Entries order(n + 1);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
-        return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b,
-                                            text.end());
-    });
+    // The empty suffix is the smallest.
+    Entries order{n};
+    const Entries sa = velmor_test::ReferenceSuffixArray(text);
+    order.insert(order.end(), sa.begin(), sa.end());
     Entries rank(n + 1);
     for (std::int32_t k = 0; k <= n; ++k) rank[order[k]] = k;
     return rank;

@@ -14,7 +14,7 @@
 
 #include "suffix_array/block_partition.hpp"
 #include "suffix_array/doubling_sort.hpp"
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
 #include "suffix_array/string_sort.hpp"
 #include "test_settings.hpp"
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "suffix_array/random_source.hpp"
+#include "suffix_array/pivot_source.hpp"
 #include "test_settings.hpp"
 
 namespace {

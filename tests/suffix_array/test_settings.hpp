@@ -5,34 +5,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <random>
 
 #include "suffix_array/sort_split.hpp"
-#include "threads/thread_cap.hpp"
+#include "test_seed.hpp"
 
-// A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
-inline std::uint32_t test_seed() {
-    if (const char* fixed = std::getenv("VELMOR_TEST_SEED")) {
-        return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
-    }
-    return std::random_device{}();
-}
+using velmor_test::test_seed;
 
-// Runs what is built while it lives on `threads` threads with work split above `split` entries
-// (0: the default), and restores both defaults afterwards.
+// Work split above `split` entries (0: the default) while it lives, the default restored
+// afterwards; threads: the thread count the test then passes to what it runs.
 class parallel_settings {
   public:
-    parallel_settings(unsigned threads, std::ptrdiff_t split) {
-        velmor::SetThreadCap(threads);
+    parallel_settings(unsigned threadCount, std::ptrdiff_t split) : threads(threadCount) {
         velmor::set_sort_split_for_testing(split);
     }
-    ~parallel_settings() {
-        velmor::SetThreadCap(0);
-        velmor::set_sort_split_for_testing(0);
-    }
+    ~parallel_settings() { velmor::set_sort_split_for_testing(0); }
     parallel_settings(const parallel_settings&) = delete;
     parallel_settings& operator=(const parallel_settings&) = delete;
+
+    const unsigned threads;
 };
 
 // Threads and split size of the forced parallel paths: the smallest split, and more threads

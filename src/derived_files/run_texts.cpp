@@ -1,0 +1,160 @@
+#include "derived_files/run_texts.hpp"
+
+#include <set>
+
+#include "derived_files/make_sa.hpp"
+#include "failures/run_failure.hpp"
+
+namespace {
+
+using velmor::FailureChannel;
+
+// Longest clean text whose both strands, with the "#" between them, fit a suffix array.
+constexpr std::uint64_t kLongestBothStrands = (longest_text - 1) / 2;
+
+// With --dna-only a sequence without any of the letters compared has no distance to anything.
+[[noreturn]] void BailOutWithoutDnaLetters(const std::string& sequenceFile) {
+    throw velmor::UsageFailure(FailureChannel::kConsole,
+                               "CPWDistanceCalculator: " + sequenceFile +
+                                   " holds no A, C, G, T or U to compare with --dna-only. "
+                                   "Bailing out...\n");
+}
+
+}  // namespace
+
+CRunTexts::CRunTexts(Options options, CDerivedNames names, velmor::Console console)
+    : m_options(options), m_names(std::move(names)), m_console(console) {}
+
+TextSource CRunTexts::SourceOf(const std::string& sequence, bool searched) const {
+    TextSource source;
+    source.fastaFile = sequence;
+    source.cleanFile = m_names.CleanFile(sequence);
+    source.arrayFile = m_names.ArrayFile(sequence, m_options.form);
+    source.searched = searched;
+    return source;
+}
+
+void CRunTexts::PrepareAhead(const std::vector<std::string>& files,
+                             const std::function<bool(std::uint32_t, std::uint32_t)>& wanted,
+                             std::uint64_t bytes, velmor::WorkCounter* progress) {
+    // In the order LoadPair meets them: A, then B, of each pair of different names; a file is
+    // searched when it is B of some pair.
+    std::vector<std::string> order;
+    std::set<std::string> met;
+    std::set<std::string> searched;
+    const auto count = static_cast<std::uint32_t>(files.size());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            if (files[i] == files[j] || !wanted(i, j)) continue;
+            for (const std::string* file : {&files[i], &files[j]})
+                if (met.insert(*file).second) order.push_back(*file);
+            searched.insert(files[j]);
+        }
+    }
+    std::vector<TextSource> sources;
+    for (const std::string& file : order)
+        sources.push_back(SourceOf(file, searched.count(file) > 0));
+    m_ahead =
+        std::make_unique<CTextsAhead>(std::move(sources), m_options.cleanOverride, m_options.form,
+                                      m_options.threads, bytes, m_options.keepArrays, progress);
+}
+
+CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {
+    const auto found = m_texts.find(sequence);
+    if (found != m_texts.end()) return found->second;
+    std::unique_ptr<PreparedText> prepared = m_ahead ? m_ahead->Take(sequence) : nullptr;
+    const TextSource source = SourceOf(sequence, true);
+    if (!prepared) {
+        prepared = std::make_unique<PreparedText>(PrepareText(source, m_options.cleanOverride,
+                                                              m_options.form, m_options.threads,
+                                                              m_options.keepArrays));
+    }
+    if (!m_options.cleanOverride) {
+        CommitCleanFile(prepared->clean, prepared->CleanBytes(), prepared->length, sequence,
+                        source.cleanFile, m_console);
+    }
+    Kept& kept = m_texts[sequence];
+    kept.prepared = std::move(*prepared);
+    std::vector<unsigned char>().swap(kept.prepared.cleanToWrite);
+    m_heldBytes += kept.prepared.text.size();
+    return kept;
+}
+
+void CRunTexts::EnsureArray(Kept& kept, const std::string& sequence) {
+    if (kept.arrayEnsured) return;
+    kept.arrayEnsured = true;
+    ArrayJudgement& array = kept.prepared.array;
+    const auto m = static_cast<std::uint32_t>(kept.prepared.text.size());
+    if (array.step == ArrayJudgement::Step::none) {
+        // Prepared as a text only ever A: judged now that it is B.
+        array = JudgeArrayFile(kept.prepared.text, m_names.ArrayFile(sequence, m_options.form),
+                               m_options.threads, m_options.keepArrays);
+    }
+    if (array.step == ArrayJudgement::Step::build) {
+        const std::string name = m_names.SearchedTextName(sequence, m_options.form);
+        store_sorted_sa(m, name.c_str(), array.entries.data(), array.sortFailure, m_console);
+    }
+    if (!m_options.keepArrays) std::vector<sa_index>().swap(array.entries);
+}
+
+bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
+    std::ostream& log = m_console.Log();
+    log << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
+    if (seqA == seqB) return false;
+    log << (m_options.cleanOverride ? "clean overidden." : "cleaning fasta.") << std::flush;
+    Kept& a = Judged(seqA);
+    Kept& b = Judged(seqB);
+    ThrowIfUnread(a.prepared.clean, m_names.CleanFile(seqA));
+    ThrowIfUnread(b.prepared.clean, m_names.CleanFile(seqB));
+    // The checks of the pair in the form compared, in this order.
+    const CompareForm form = m_options.form;
+    if (form.dnaOnly && a.prepared.letters == 0) BailOutWithoutDnaLetters(seqA);
+    if (form.dnaOnly && b.prepared.letters == 0) BailOutWithoutDnaLetters(seqB);
+    if (::SearchedLength(b.prepared.length, form) > longest_text) {
+        throw velmor::SystemFailure(FailureChannel::kConsole,
+                                    "CPWDistanceCalculator: Clean file " + m_names.CleanFile(seqB) +
+                                        " is too large to search both strands of (" +
+                                        std::to_string(b.prepared.length) +
+                                        " bytes); such texts must be smaller than " +
+                                        std::to_string(kLongestBothStrands + 1) + " bytes.\n");
+    }
+    EnsureArray(b, seqB);
+    log << "Done reading. " << std::endl;
+    return true;
+}
+
+const CRunTexts::Kept* CRunTexts::Find(const std::string& sequence) const {
+    const auto found = m_texts.find(sequence);
+    return found == m_texts.end() ? nullptr : &found->second;
+}
+
+const unsigned char* CRunTexts::Text(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? nullptr : kept->prepared.text.data();
+}
+
+std::uint32_t CRunTexts::Length(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? 0 : kept->prepared.length;
+}
+
+std::uint32_t CRunTexts::SearchedLength(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? 0 : static_cast<std::uint32_t>(kept->prepared.text.size());
+}
+
+const unsigned char* CRunTexts::ReverseStrand(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    if (kept == nullptr || !m_options.form.bothStrands) return nullptr;
+    return kept->prepared.text.data() + kept->prepared.length + 1;
+}
+
+std::uint64_t CRunTexts::Measured(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? 0 : kept->prepared.letters;
+}
+
+const sa_index* CRunTexts::SuffixArray(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? nullptr : kept->prepared.array.entries.data();
+}

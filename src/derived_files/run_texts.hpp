@@ -1,0 +1,88 @@
+// The texts of a run, each prepared once, and the pair loader's console protocol, written once
+// for every caller: the run's replay of its pair loop and the per-pair reference calculator.
+//
+// LoadPair announces an ordered pair, has both FASTA files cleaned, reads both clean texts, checks
+// the pair in the form compared and makes sure of the suffix array file of B's searched text,
+// with exactly the messages and files of a pair-by-pair loader, in the same order. Each file is
+// judged, read and (as B) checked once per run: later pairs find it done. The work itself may be
+// prepared ahead on all CPUs (texts_ahead.hpp); LoadPair takes what was prepared and does only
+// what must keep the loop's order (the messages, the files written, the failures), so a failure
+// found early is reported where and as a run on one thread reports it.
+#ifndef VELMOR_DERIVED_FILES_RUN_TEXTS_HPP
+#define VELMOR_DERIVED_FILES_RUN_TEXTS_HPP
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.hpp"
+#include "derived_files/derived_file_names.hpp"
+#include "derived_files/prepared_text.hpp"
+#include "derived_files/texts_ahead.hpp"
+#include "parallel/work_counter.hpp"
+#include "sequences/searched_text.hpp"
+
+class CRunTexts {
+  public:
+    struct Options {
+        bool cleanOverride = false;  // clean files are read as they are, never made
+        CompareForm form;            // the text searched, and its suffix array file
+        unsigned threads = 1;        // for the checks and sorts of suffix arrays
+        bool keepArrays = false;     // B's suffix array stays in memory (SuffixArray)
+    };
+    CRunTexts(Options options, CDerivedNames names, velmor::Console console);
+
+    // Starts preparing, on all threads, the texts that LoadPair will need over the wanted cells
+    // (i, j) of files, in the order it will need them, holding about `bytes` at most in texts not
+    // yet taken. progress, when given, counts the bytes of the files prepared, out of the total
+    // that AheadBytes returns. EndAhead frees what is left.
+    void PrepareAhead(const std::vector<std::string>& files,
+                      const std::function<bool(std::uint32_t, std::uint32_t)>& wanted,
+                      std::uint64_t bytes, velmor::WorkCounter* progress);
+    std::uint64_t AheadBytes() const { return m_ahead ? m_ahead->TotalBytes() : 0; }
+    void EndAhead() { m_ahead.reset(); }
+
+    // The messages and file work of the pair loader for the pair (seqA, seqB); false, after the
+    // "Reading files: " line alone, for equal names. Failures throw (RunFailure) with their
+    // messages.
+    bool LoadPair(const std::string& seqA, const std::string& seqB);
+
+    // The text of a sequence loaded as A or B as the form compares it (its clean text, or the
+    // DNA-only view of it); none for a sequence only ever paired with itself. Then the searched
+    // text goes on with "#" and the reverse strand for both strands.
+    const unsigned char* Text(const std::string& sequence) const;
+    // The length of its clean text (Text holds that many bytes of it).
+    std::uint32_t Length(const std::string& sequence) const;
+    // With --both-strands, the reverse strand of that text (Length bytes); none otherwise.
+    const unsigned char* ReverseStrand(const std::string& sequence) const;
+    // Its length as the distance counts it: Length, or with --dna-only its letters compared.
+    std::uint64_t Measured(const std::string& sequence) const;
+    // The searched text's length (Length, or 2 Length + 1 for both strands).
+    std::uint32_t SearchedLength(const std::string& sequence) const;
+    // With keepArrays, the suffix array of the searched text of a sequence loaded as B.
+    const sa_index* SuffixArray(const std::string& sequence) const;
+    // Bytes of all kept texts.
+    std::uint64_t HeldBytes() const { return m_heldBytes; }
+
+  private:
+    struct Kept {
+        PreparedText prepared;
+        bool arrayEnsured = false;
+    };
+    Kept& Judged(const std::string& sequence);
+    void EnsureArray(Kept& kept, const std::string& sequence);
+    const Kept* Find(const std::string& sequence) const;
+    TextSource SourceOf(const std::string& sequence, bool searched) const;
+
+    Options m_options;
+    CDerivedNames m_names;
+    velmor::Console m_console;
+    std::map<std::string, Kept> m_texts;  // by sequence file name
+    std::uint64_t m_heldBytes = 0;
+    std::unique_ptr<CTextsAhead> m_ahead;
+};
+
+#endif

@@ -1,0 +1,100 @@
+#include "derived_files/suffix_array_file.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <vector>
+
+#include "atomic_file/atomic_file.hpp"
+#include "derived_files/opened_file.hpp"
+#include "suffix_array/checker.hpp"
+
+namespace {
+
+// Entries encoded or decoded per block.
+constexpr std::size_t block_entries = 1 << 16;
+
+// Fills size bytes from fd; false on an error or an early end.
+bool read_all(int fd, unsigned char* bytes, std::size_t size) {
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
+                                                 const std::string& file_name) {
+    suffix_array_file_result result;
+    velmor::AtomicFile file(file_name);
+    std::vector<unsigned char> block(suffix_array_record_size *
+                                     std::min<std::size_t>(n, block_entries));
+    if (!file.Open()) {
+        result.outcome = suffix_array_file_outcome::cannot_open;
+        result.error = file.Error();
+        return result;
+    }
+    bool ok = true;
+    for (std::size_t first = 0; ok && first < n; first += block_entries) {
+        const std::size_t count = std::min<std::size_t>(block_entries, n - first);
+        unsigned char* out = block.data();
+        for (std::size_t i = first; i < first + count; ++i) {
+            const auto value = static_cast<std::uint32_t>(sa[i]);
+            *out++ = static_cast<unsigned char>(value);
+            *out++ = static_cast<unsigned char>(value >> 8);
+            *out++ = static_cast<unsigned char>(value >> 16);
+            *out++ = static_cast<unsigned char>(value >> 24);
+        }
+        ok = file.Write(block.data(), count * suffix_array_record_size);
+    }
+    if (!ok || !file.Commit()) {
+        result.outcome = suffix_array_file_outcome::cannot_write;
+        result.error = file.Error();
+        return result;
+    }
+    result.written = file.Committed();
+    return result;
+}
+
+bool read_suffix_array_records(int fd, sa_index* entries, std::uint32_t count) {
+    std::vector<unsigned char> block(suffix_array_record_size *
+                                     std::min<std::size_t>(count, block_entries));
+    for (std::size_t first = 0; first < count; first += block_entries) {
+        const std::size_t n = std::min<std::size_t>(block_entries, count - first);
+        if (!read_all(fd, block.data(), n * suffix_array_record_size)) return false;
+        const unsigned char* in = block.data();
+        for (std::size_t i = first; i < first + n; ++i, in += suffix_array_record_size) {
+            entries[i] =
+                static_cast<sa_index>(std::uint32_t(in[0]) | std::uint32_t(in[1]) << 8 |
+                                      std::uint32_t(in[2]) << 16 | std::uint32_t(in[3]) << 24);
+        }
+    }
+    return true;
+}
+
+ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_index* sa) {
+    COpenedFile file(name);
+    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m)
+        return ArrayFileRead::unfit;
+    const velmor::FileStamp before = file.Stamp();
+    const bool whole = read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
+                       file.Stamp().SameContentAs(before);
+    return whole ? ArrayFileRead::read : ArrayFileRead::failed;
+}
+
+bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const sa_index* sa,
+                     unsigned threads) {
+    try {
+        check_suffix_array(text, text + m, sa, sa + m, threads);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,134 @@
+#include "derived_files/texts_ahead.hpp"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+// Bytes held per byte of text while it is worked on: the text, its suffix array, and the
+// sorter's or the checker's working memory.
+constexpr std::uint64_t kWorkingBytesPerByte = 6;
+
+}  // namespace
+
+CTextsAhead::CTextsAhead(std::vector<TextSource> sources, bool cleanOverride, CompareForm form,
+                         unsigned threads, std::uint64_t bytes, bool keepEntries,
+                         velmor::WorkCounter* progress)
+    : m_sources(std::move(sources)),
+      m_cleanOverride(cleanOverride),
+      m_form(form),
+      m_threads(std::max(1u, threads)),
+      m_allowance(bytes),
+      m_keepEntries(keepEntries),
+      m_progress(progress),
+      m_slots(m_sources.size()) {
+    for (std::size_t k = 0; k < m_sources.size(); ++k) {
+        m_index.emplace(m_sources[k].fastaFile, k);
+        // The clean text is at most as long as its FASTA file (a gzip file may hold more: what
+        // it holds is counted once it is known).
+        struct stat status {};
+        const std::string& name = m_cleanOverride ? m_sources[k].cleanFile : m_sources[k].fastaFile;
+        if (stat(name.c_str(), &status) == 0)
+            m_slots[k].fileBytes = static_cast<std::uint64_t>(status.st_size);
+    }
+    // On one thread nothing runs beside the loop: it prepares each text when it asks for it.
+    if (m_threads <= 1) return;
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(m_threads, m_sources.size()));
+    // The workers (and the threads they start) take no signals: a signal that ends the run is
+    // handled on the loop's thread, which then stands still while its temporaries are removed.
+    sigset_t all;
+    sigset_t before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    try {
+        for (unsigned w = 0; w < workers; ++w)
+            m_workers.emplace_back(
+                [this, share = std::max(1u, m_threads / workers)] { Work(share); });
+    } catch (const std::system_error&) {
+        // Short of threads (or of memory for their stacks): the ones started do the work.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+CTextsAhead::~CTextsAhead() {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+}
+
+std::uint64_t CTextsAhead::TotalBytes() const {
+    std::uint64_t total = 0;
+    for (const Slot& slot : m_slots) total += slot.fileBytes;
+    return total;
+}
+
+std::unique_ptr<PreparedText> CTextsAhead::Prepare(std::size_t k, unsigned threads) const {
+    auto prepared = std::make_unique<PreparedText>(
+        PrepareText(m_sources[k], m_cleanOverride, m_form, threads, m_keepEntries));
+    if (m_progress != nullptr) m_progress->Add(m_slots[k].fileBytes);
+    return prepared;
+}
+
+std::unique_ptr<PreparedText> CTextsAhead::Take(const std::string& fastaFile) {
+    const auto found = m_index.find(fastaFile);
+    if (found == m_index.end()) return nullptr;
+    std::unique_lock<std::mutex> hold(m_lock);
+    Slot& slot = m_slots[found->second];
+    m_changed.wait(hold, [&] { return slot.state != State::running; });
+    if (slot.state == State::taken) return nullptr;
+    if (slot.state != State::done) {
+        // Not started yet, or left by its worker: prepared here and now, on every thread.
+        slot.state = State::taken;
+        hold.unlock();
+        return Prepare(found->second, m_threads);
+    }
+    slot.state = State::taken;
+    m_held -= slot.bytes;
+    m_changed.notify_all();
+    return std::move(slot.result);
+}
+
+void CTextsAhead::Work(unsigned share) {
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        while (m_next < m_slots.size() && m_slots[m_next].state != State::waiting) ++m_next;
+        if (m_stop || m_next == m_slots.size()) return;
+        const std::size_t k = m_next;
+        const std::uint64_t fileBytes = m_slots[k].fileBytes;
+        const std::uint64_t searched = m_form.bothStrands ? 2 * fileBytes + 1 : fileBytes;
+        const std::uint64_t bytes = kWorkingBytesPerByte * searched;
+        // In list order, so that the text asked for next is never the one kept waiting.
+        if (m_held > 0 && m_held + bytes > m_allowance) {
+            m_changed.wait(hold);
+            continue;
+        }
+        Slot& slot = m_slots[k];
+        slot.state = State::running;
+        slot.bytes = bytes;
+        m_held += bytes;
+        ++m_next;
+        hold.unlock();
+        std::unique_ptr<PreparedText> result;
+        try {
+            result = Prepare(k, share);
+        } catch (const std::exception&) {
+            result.reset();  // left to the loop, which meets the failure itself (memory)
+        }
+        hold.lock();
+        slot.result = std::move(result);
+        slot.state = slot.result ? State::done : State::failed;
+        // Until taken, a result holds its text, and its suffix array when it was sorted.
+        slot.bytes = slot.result ? slot.result->text.capacity() +
+                                       sizeof(sa_index) * slot.result->array.entries.capacity()
+                                 : 0;
+        m_held = m_held - bytes + slot.bytes;
+        m_changed.notify_all();
+    }
+}

@@ -1,0 +1,258 @@
+#include "driver/measure_pairs.hpp"
+
+#include <cstdint>
+
+#include "all_pairs/all_pairs_engine.hpp"
+#include "all_pairs/generalized_index.hpp"
+#include "all_pairs/match_measures.hpp"
+#include "derived_files/run_texts.hpp"
+#include "distances/acs_distance.hpp"
+#include "distances/sampling_windows.hpp"
+#include "failures/run_failure.hpp"
+#include "sequences/strand_transform.hpp"
+
+namespace {
+
+// The part of the run's memory that texts prepared ahead of the replay may hold.
+constexpr std::uint64_t kAheadShare = 2;
+// Units of the run's progress per byte of input prepared (read or cleaned, suffix array checked
+// or sorted), against the engine's units (see all_pairs::ProgressTotal).
+constexpr double kPrepareWeightPerByte = 24.0;
+const char* const kPreparing = "Preparing texts";
+const char* const kMatching = "Matching";
+
+CRunTexts::Options TextOptions(const RunSettings& settings) {
+    CRunTexts::Options options;
+    options.cleanOverride = settings.cleanOverride;
+    options.form = settings.form;
+    options.threads = settings.threads;
+    return options;
+}
+
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text, in the form compared; with --both-strands the
+// reverse strand is searched beside each text.
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
+                                         const CRunTexts& texts, CompareForm form) {
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string& file = files[members[k]];
+        columns[k].text = {texts.Text(file), texts.Length(file)};
+        columns[k].second = {texts.ReverseStrand(file), texts.Length(file)};
+        columns[k].hasSecond = form.bothStrands;
+    }
+    return columns;
+}
+
+// The engine's settings: the run's threads, and its memory less the kept texts.
+all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts) {
+    all_pairs::Settings engine;
+    engine.memoryBudget =
+        settings.memory > texts.HeldBytes() ? settings.memory - texts.HeldBytes() : 0;
+    engine.threads = settings.threads;
+    return engine;
+}
+
+[[noreturn]] void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
+                                 const all_pairs::MemoryBudgetError& error) {
+    throw velmor::SystemFailure(
+        velmor::FailureChannel::kConsole,
+        "CMatrixGenerator: Not enough memory: this run needs at least " +
+            std::to_string(error.Needed() + texts.HeldBytes()) + " bytes (" +
+            std::to_string(texts.HeldBytes()) + " for its texts), but may use " +
+            std::to_string(settings.memory) + " bytes (--memory). Bailing out...\n");
+}
+
+// Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j) {
+    return files[i] != files[j];
+}
+
+// The run's stages and their weights, as far as they are known: the matching's from the input
+// sizes until the texts are there.
+void DeclareStages(velmor::RunProgress& progress, std::uint64_t preparing, double matching) {
+    progress.Declare({{kPreparing, kPrepareWeightPerByte * static_cast<double>(preparing)},
+                      {kMatching, matching}});
+}
+
+// Starts the replay: every text of the wanted cells prepared ahead, in the replay's order.
+std::unique_ptr<velmor::RunProgress::Stage> BeginReplay(const std::vector<std::string>& files,
+                                                        const CTilePlan& plan,
+                                                        const RunSettings& settings,
+                                                        CRunTexts& texts,
+                                                        velmor::RunProgress& progress) {
+    auto stage = progress.Begin(kPreparing, 0);
+    texts.PrepareAhead(
+        files, [&](std::uint32_t i, std::uint32_t j) { return plan.Wanted(i, j); },
+        settings.memory / kAheadShare, &stage->Counter());
+    const std::uint64_t bytes = texts.AheadBytes();
+    const auto members = static_cast<double>(plan.Members(files.size()).size());
+    const auto indexUnits =
+        static_cast<double>(all_pairs::CGeneralizedIndex::IndexUnits(1));
+    DeclareStages(progress, bytes, static_cast<double>(bytes) * (members + indexUnits));
+    stage->SetUnits(bytes);
+    return stage;
+}
+
+}  // namespace
+
+RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan& plan,
+                         const RunSettings& settings, const CDerivedNames& names,
+                         const velmor::Console& console, velmor::RunProgress& progress) {
+    const auto count = static_cast<std::uint32_t>(files.size());
+    RunMatrices result;
+    result.distances.Resize(count);
+    result.acsLengths.Resize(count);
+    CRunTexts texts(TextOptions(settings), names, console);
+    {
+        const auto replaying = BeginReplay(files, plan, settings, texts, progress);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (!plan.Wanted(i, j)) continue;
+                if (!texts.LoadPair(files[i], files[j]))
+                    console.Log() << "Same files..." << std::endl;
+            }
+        }
+        texts.EndAhead();
+    }
+    const std::vector<std::uint32_t> members = plan.Members(count);
+    if (members.size() < 2) return result;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
+    all_pairs::Settings engine = EngineSettings(settings, texts);
+    const std::size_t n = columns.size();
+    std::vector<std::uint64_t> totals(n * n, 0);
+    try {
+        const auto output =
+            settings.noOverlap ? all_pairs::Output::kLengths : all_pairs::Output::kTotals;
+        const std::uint64_t units = all_pairs::ProgressTotal(columns, engine, output);
+        DeclareStages(progress, texts.AheadBytes(), static_cast<double>(units));
+        const auto matching = progress.Begin(kMatching, units);
+        engine.progress = &matching->Counter();
+        if (settings.noOverlap) {
+            all_pairs::ForEachMatchLengths(
+                columns, engine,
+                [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                    totals[a * n + b] = all_pairs::WindowPieces(lengths, 0, lengths.size());
+                });
+        } else {
+            totals = all_pairs::OverlapTotals(columns, engine);
+        }
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(settings, texts, error);
+    }
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(files, i, j) || !plan.Wanted(i, j)) continue;
+            const std::uint64_t letters = texts.Measured(files[i]);
+            const std::uint64_t total =
+                settings.noOverlap
+                    ? CountedPieces(totals[a * n + b], columns[a].text.size, letters, settings.form)
+                    : totals[a * n + b];
+            const double acs = AcsLength(letters, total, settings.noOverlap);
+            result.acsLengths[i][j] = acs;
+            result.distances[i][j] = Distance(acs, texts.Measured(files[j]));
+        }
+    }
+    return result;
+}
+
+RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePlan& plan,
+                            const RunSettings& settings, const CDerivedNames& names,
+                            const velmor::Console& console, velmor::RunProgress& progress,
+                            bool replicates) {
+    CheckSamplingOptions(settings.sampling);
+    const auto count = static_cast<std::uint32_t>(files.size());
+    const std::uint32_t samples =
+        settings.sampling.samples > 0 ? static_cast<std::uint32_t>(settings.sampling.samples) : 0;
+    RunMatrices result;
+    result.distances.Resize(count);
+    result.acsLengths.Resize(count);
+    if (replicates) {
+        result.replicates.resize(samples);
+        for (CMatrix<double>& replicate : result.replicates) replicate.Resize(count);
+    }
+    CRunTexts texts(TextOptions(settings), names, console);
+    std::vector<std::uint32_t> windowLength(count, 0);
+    {
+        const auto replaying = BeginReplay(files, plan, settings, texts, progress);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (!plan.Wanted(i, j)) continue;
+                if (texts.LoadPair(files[i], files[j])) {
+                    windowLength[i] =
+                        WindowLength(settings.sampling, texts.Length(files[i]), files[i]);
+                } else if (i != j) {
+                    for (std::uint32_t s = 0; s < samples; ++s)
+                        console.Log() << "Same files..." << std::endl;
+                }
+            }
+        }
+        texts.EndAhead();
+    }
+    const std::vector<std::uint32_t> members = plan.Members(count);
+    if (members.size() < 2 || samples == 0) return result;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
+    all_pairs::Settings engine = EngineSettings(settings, texts);
+    const bool noOverlap = settings.noOverlap;
+    const CompareForm form = settings.form;
+    const std::uint32_t runSeed = settings.seed;
+    // With --dna-only, the letters compared in window s of row r, [r * samples + s], counted
+    // once for every column; windows are keyed by list positions.
+    std::vector<std::uint64_t> windowLetters;
+    if (form.dnaOnly) {
+        for (std::size_t r = 0; r < columns.size(); ++r) {
+            const all_pairs::TextSpan text = columns[r].text;
+            const std::uint32_t length = windowLength[members[r]];
+            for (std::uint32_t s = 0; s < samples; ++s) {
+                const std::uint32_t start =
+                    velmor::WindowStart(runSeed, members[r], s, text.size - length);
+                windowLetters.push_back(
+                    text.size == 0 ? 0 : CountDnaLetters(text.data + start, length));
+            }
+        }
+    }
+    try {
+        const std::uint64_t units =
+            all_pairs::ProgressTotal(columns, engine, all_pairs::Output::kLengths);
+        DeclareStages(progress, texts.AheadBytes(), static_cast<double>(units));
+        const auto matching = progress.Begin(kMatching, units);
+        engine.progress = &matching->Counter();
+        all_pairs::ForEachMatchLengths(
+            columns, engine,
+            [&](std::uint32_t row, std::uint32_t column, const all_pairs::MatchLengths& lengths) {
+                // Windows are keyed by list positions, so a tile draws the whole run's.
+                const std::uint32_t a = members[row];
+                const std::uint32_t b = members[column];
+                if (!Measured(files, a, b) || !plan.Wanted(a, b)) return;
+                const std::uint32_t length = windowLength[a];
+                const std::uint32_t range = lengths.size() - length;
+                // Prefix sums pay off only for the sums of overlapping mode.
+                const all_pairs::CWindowTotals windows(
+                    noOverlap ? all_pairs::MatchLengths(nullptr, 0, 0) : lengths);
+                double sumDistance = 0.0;
+                double sumAcs = 0.0;
+                for (std::uint32_t s = 0; s < samples; ++s) {
+                    const std::uint32_t start = velmor::WindowStart(runSeed, a, s, range);
+                    const std::uint64_t letters =
+                        form.dnaOnly ? windowLetters[std::size_t{row} * samples + s] : length;
+                    const std::uint64_t total =
+                        noOverlap ? CountedPieces(all_pairs::WindowPieces(lengths, start, length),
+                                                  length, letters, form)
+                                  : windows.Total(start, length);
+                    const double acs = AcsLength(letters, total, noOverlap);
+                    const double distance = Distance(acs, texts.Measured(files[b]));
+                    if (!result.replicates.empty()) result.replicates[s][a][b] = distance;
+                    sumDistance += distance;
+                    sumAcs += acs;
+                }
+                result.distances[a][b] = sumDistance / samples;
+                result.acsLengths[a][b] = sumAcs / samples;
+            });
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(settings, texts, error);
+    }
+    return result;
+}

@@ -1,0 +1,37 @@
+// The settings of one run, built once from the options and passed down to every stage: how it
+// measures (mode, forms, windows, seed), what it may use (threads, memory) and how it speaks
+// (quiet, where the matrices go).
+#ifndef VELMOR_DRIVER_RUN_SETTINGS_HPP
+#define VELMOR_DRIVER_RUN_SETTINGS_HPP
+
+#include <cstdint>
+#include <string>
+
+#include "cmdline/cmdline.h"
+#include "distances/sampling_windows.hpp"
+#include "sequences/searched_text.hpp"
+
+// Which pair loop a run takes. Only the presence of the sampling options decides it, never their
+// values; one of them without the other is a usage error.
+enum class RunMode { whole, sampling, wrongSampling };
+
+struct RunSettings {
+    unsigned threads = 1;           // threads of every parallel stage: --threads within the mask
+    std::uint64_t memory = 0;       // bytes the run may use: --memory, or what the machine allows
+    RunMode mode = RunMode::whole;  // the pair loop
+    bool noOverlap = false;         // --no-overlap: pieces of a greedy cut instead of every position
+    CompareForm form;               // --both-strands, --dna-only
+    bool cleanOverride = false;     // --clean-override: clean files are read as they are
+    SamplingOptions sampling;       // --samples, --sample-size, --portion
+    bool samplesGiven = false;      // --samples, whatever the mode
+    std::uint32_t seed = 0;         // run seed of the sampling windows: --seed or the time
+    bool quiet = false;             // --quiet: failures only on the console
+    bool matrixOnStandardOutput = false;  // a matrix output is "-"
+    bool longLabels = false;              // --long-labels
+    std::string indexFolder;              // --index-dir, empty for beside the inputs
+};
+
+// The settings of the options (the time of day and the machine's memory read once, here).
+RunSettings SettingsOf(const gengetopt_args_info& options);
+
+#endif

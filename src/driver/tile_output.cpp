@@ -1,0 +1,82 @@
+#include "driver/tile_output.hpp"
+
+#include <sstream>
+
+#include "atomic_file/user_output_file.hpp"
+#include "driver/arg_file.hpp"
+#include "failures/run_failure.hpp"
+#include "tiles/cell_options.hpp"
+#include "tiles/input_files.hpp"
+#include "tiles/tile_file.hpp"
+#include "tiles/tile_merge.hpp"
+#include "tiles/tile_options.hpp"
+
+void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
+                   const CTilePlan& plan, const RunMatrices& matrices, const CDerivedNames& names) {
+    const CBlockSplit& split = plan.Split();
+    const auto i = static_cast<std::uint32_t>(options.tile_i_arg);
+    const auto j = static_cast<std::uint32_t>(options.tile_j_arg);
+    const auto count = static_cast<std::uint32_t>(files.size());
+    TileFile tile;
+    tile.blocks = split.Blocks();
+    tile.i = i;
+    tile.j = j;
+    tile.options = CellOptionsOf(options);
+    for (std::uint32_t p = 0; p < count; ++p) {
+        TileSequence sequence;
+        sequence.name = files[p];
+        if (sequence.name.find('\n') != std::string::npos) {
+            throw CTileError("a tile file cannot name " + sequence.name + ": it holds a line end.");
+        }
+        sequence.inputSize = plan.InputSizes()[p];
+        const std::uint32_t block = split.BlockOf(p);
+        if (block == i || block == j) {
+            sequence.hasClean =
+                ChecksumOfFile(names.CleanFile(files[p]), &sequence.cleanSize, &sequence.checksum);
+        }
+        tile.sequences.push_back(sequence);
+    }
+    for (std::uint32_t row = 0; row < count; ++row) {
+        for (std::uint32_t column = 0; column < count; ++column) {
+            if (!plan.Wanted(row, column)) continue;
+            tile.cells.push_back(
+                {row, column, matrices.distances[row][column], matrices.acsLengths[row][column]});
+        }
+    }
+
+    // Through the writer of result files: a workflow never takes a half-written tile for a
+    // finished one, and a failed run leaves an earlier tile file whole.
+    const std::string name = TileFileName(options);
+    std::ostringstream text;
+    WriteTile(text, tile);
+    // A tile file is an output like a matrix file: the same messages and status when it fails.
+    auto fail = [&](const char* problem) {
+        throw velmor::SystemFailure(velmor::FailureChannel::kConsole,
+                                    std::string("CMatrixGenerator: Encountring problem ") +
+                                        problem + " output file: " + name + ".\n");
+    };
+    velmor::UserOutputFile file(name);
+    if (!file.Open()) fail("opening");
+    if (!file.Write(text.str()) || !file.Commit()) fail("writing");
+}
+
+MergedTiles MergeTileFiles(const gengetopt_args_info& options) {
+    std::vector<std::string> list;
+    if (options.arg_file_given != 0) list = ReadArgFile(options);
+    const std::vector<std::string> files(options.inputs, options.inputs + options.inputs_num);
+    const auto tiles = ReadTileFiles(files);
+    const MergedMatrices merged =
+        MergeTiles(tiles, options.arg_file_given != 0 ? &list : nullptr, CellOptionsOf(options));
+    MergedTiles result;
+    result.files = merged.names;
+    const auto count = static_cast<std::uint32_t>(result.files.size());
+    result.matrices.distances.Resize(count);
+    result.matrices.acsLengths.Resize(count);
+    for (std::uint32_t row = 0; row < count; ++row) {
+        for (std::uint32_t column = 0; column < count; ++column) {
+            result.matrices.distances[row][column] = merged.distances[row * count + column];
+            result.matrices.acsLengths[row][column] = merged.acsLengths[row * count + column];
+        }
+    }
+    return result;
+}

@@ -1,0 +1,27 @@
+// The tile file of a tiled run, and the merge of tile files into the whole matrices.
+#ifndef VELMOR_DRIVER_TILE_OUTPUT_HPP
+#define VELMOR_DRIVER_TILE_OUTPUT_HPP
+
+#include <string>
+#include <vector>
+
+#include "cmdline/cmdline.h"
+#include "derived_files/derived_file_names.hpp"
+#include "driver/measure_pairs.hpp"
+#include "driver/tile_plan.hpp"
+
+// Stores the cells of the plan's tile with what a merge checks (--tile-output, or
+// tile-I-J.tile). A tile file that cannot be written fails as a matrix file does.
+void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
+                   const CTilePlan& plan, const RunMatrices& matrices, const CDerivedNames& names);
+
+struct MergedTiles {
+    std::vector<std::string> files;  // the list
+    RunMatrices matrices;            // unsymmetrised, as a single run leaves them
+};
+
+// The merge of the tile files given as words, with the list of the argument file when one is
+// given (CTileError for tiles that do not belong together).
+MergedTiles MergeTileFiles(const gengetopt_args_info& options);
+
+#endif

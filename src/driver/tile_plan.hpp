@@ -1,0 +1,42 @@
+// Which cells a run computes: every one, or with --tile those of one tile of the split that
+// --blocks makes of the list; and, with --dry-run, each tile's memory estimate instead.
+#ifndef VELMOR_DRIVER_TILE_PLAN_HPP
+#define VELMOR_DRIVER_TILE_PLAN_HPP
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cmdline/cmdline.h"
+#include "derived_files/derived_file_names.hpp"
+#include "driver/run_settings.hpp"
+#include "tiles/block_split.hpp"
+
+class CTilePlan {
+  public:
+    // Whether cell (i, j) is computed.
+    bool Wanted(std::uint32_t i, std::uint32_t j) const;
+    // List positions whose texts the run measures: every one, or those of the tile's blocks.
+    std::vector<std::uint32_t> Members(std::uint32_t count) const;
+    bool IsTile() const { return m_tileI >= 0; }
+    // With --blocks: the split and the sizes it was made from.
+    const CBlockSplit& Split() const { return *m_split; }
+    const std::vector<std::uint64_t>& InputSizes() const { return m_inputSizes; }
+
+  private:
+    friend CTilePlan PlanTiles(const gengetopt_args_info&, const RunSettings&,
+                               const std::vector<std::string>&, const CDerivedNames&, bool*);
+    std::vector<std::uint64_t> m_inputSizes;
+    std::shared_ptr<const CBlockSplit> m_split;
+    std::int32_t m_tileI = -1;  // with --tile: its blocks I and J; -1 without
+    std::int32_t m_tileJ = -1;
+};
+
+// The plan of the options over the list. With --dry-run it prints the memory estimates and sets
+// *finished: the run is over. A split that cannot be made throws CTileError.
+CTilePlan PlanTiles(const gengetopt_args_info& options, const RunSettings& settings,
+                    const std::vector<std::string>& files, const CDerivedNames& names,
+                    bool* finished);
+
+#endif
