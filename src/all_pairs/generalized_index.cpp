@@ -8,21 +8,21 @@
 #include <stdexcept>
 
 #include "parallel/parallel_for.hpp"
+#include "sequences/clean_text.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 #include "suffix_array/sa_index.hpp"
 
 namespace all_pairs {
 namespace {
 
-constexpr unsigned char kSeparator = '#';
 constexpr unsigned char kEnd = 0;                    // ends a text and every match in S
 constexpr std::uint32_t kNoRow = ~std::uint32_t{0};  // Phi of the first row: nothing above
 // Stretches of work handed to one thread; a Phi stretch also starts its LCP from scratch once.
 constexpr std::uint32_t kStretch = 1u << 18;
 
 unsigned char Joined(unsigned char b) {
-    if (b == kSeparator) return kEnd;
-    return b < kSeparator ? static_cast<unsigned char>(b + 1) : b;
+    if (b == velmor::kSeparator) return kEnd;
+    return b < velmor::kSeparator ? static_cast<unsigned char>(b + 1) : b;
 }
 
 // Number of equal bytes of s[x..] and s[y..] from `from` on, stopping before the first 0. s ends
@@ -160,7 +160,7 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
 
     // Arrays are left uninitialised: their first touch is in the passes on all threads. The
     // suffix array has room for the LCP's last entry, for when the LCP takes its place.
-    m_sa.reset(new std::int32_t[std::uint64_t{n} + 1]);
+    m_sa.reset(new sa_index[std::uint64_t{n} + 1]);
     {
         // The sort counts n units; the run's progress counts kSortUnitsPerByte for each.
         velmor::WorkCounter sorting;

@@ -19,6 +19,7 @@
 
 #include "all_pairs/columns.hpp"
 #include "parallel/work_counter.hpp"
+#include "suffix_array/sa_index.hpp"
 
 namespace all_pairs {
 
@@ -64,7 +65,7 @@ class CGeneralizedIndex {
 
     std::uint32_t Size() const { return m_size; }  // rows n of S
     // n entries; none without keepSuffixArray.
-    const std::int32_t* SuffixArray() const { return m_keptSa ? m_sa.get() : nullptr; }
+    const sa_index* SuffixArray() const { return m_keptSa ? m_sa.get() : nullptr; }
     const std::uint32_t* Lcp() const { return m_lcp; }  // n + 1 entries, first and last 0
     bool ShortTextIds() const { return m_shortIds; }
     // The text id of each row (n entries, kNoText or kNoShortText for none), in 32 or 16 bits.
@@ -76,8 +77,8 @@ class CGeneralizedIndex {
   private:
     bool m_shortIds;
     std::uint32_t m_size = 0;
-    std::vector<std::uint32_t> m_starts;   // start of each text id in S; absent texts are empty
-    std::unique_ptr<std::int32_t[]> m_sa;  // n + 1 entries: the LCP's, when it is not kept
+    std::vector<std::uint32_t> m_starts;  // start of each text id in S; absent texts are empty
+    std::unique_ptr<sa_index[]> m_sa;     // n + 1 entries: the LCP's, when it is not kept
     bool m_keptSa = true;
     std::unique_ptr<std::uint32_t[]> m_ownLcp;  // the LCP beside a kept suffix array
     const std::uint32_t* m_lcp = nullptr;

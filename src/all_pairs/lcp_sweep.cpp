@@ -260,7 +260,7 @@ class CSweep {
 
     const std::uint32_t* m_lcp;
     const TextId* m_text;
-    const std::int32_t* m_sa;
+    const sa_index* m_sa;
     std::uint32_t m_n;
     std::uint32_t m_lanes;
     std::uint32_t m_width;  // lanes padded to whole vectors

@@ -45,7 +45,6 @@ class AtomicFile {
     void Abandon();
 
     int Error() const { return m_error; }
-    const std::string& FinalName() const { return m_finalName; }
     // The file now under the final name, as this writer left it (valid after a Commit).
     const FileStamp& Committed() const { return m_committed; }
 

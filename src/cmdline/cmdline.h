@@ -5,7 +5,8 @@
 #define VELMOR_CMDLINE_CMDLINE_H
 
 #define CMDLINE_PARSER_PACKAGE "Velmor"
-#define CMDLINE_PARSER_VERSION "1.2"
+// The version is the project's (CMakeLists.txt), given to the build as VELMOR_VERSION.
+#define CMDLINE_PARSER_VERSION VELMOR_VERSION
 
 // Values, as-typed texts, help lines and presence counters of every option. A counter is 1 once
 // its option was taken; readers test it before the value. The *_arg and *_orig strings are heap
@@ -116,7 +117,7 @@ int cmdline_parser2(int argc, char** argv, struct gengetopt_args_info* args_info
 // or 1 when the file cannot be opened (with a diagnostic on stderr) or written.
 int cmdline_parser_file_save(const char* filename, struct gengetopt_args_info* args_info);
 void cmdline_parser_print_help(void);     // version, purpose, usage and help lines on stdout
-void cmdline_parser_print_version(void);  // "Velmor 1.2" on stdout
+void cmdline_parser_print_version(void);  // "Velmor VERSION" on stdout
 // Defaults: counters 0, path "", output "out.dist", ACS output "out.acs", other strings null.
 // Owned strings already in *args_info are not released: call it on a fresh or freed record.
 void cmdline_parser_init(struct gengetopt_args_info* args_info);

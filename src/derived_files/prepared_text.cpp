@@ -9,16 +9,16 @@ PreparedText PrepareText(const TextSource& source, bool cleanOverride, CompareFo
     PreparedText prepared;
     prepared.clean = JudgeCleanFile(source.fastaFile, source.cleanFile, cleanOverride);
     const CleanJudgement& clean = prepared.clean;
-    const bool hasText = (clean.step == CleanJudgement::Step::kept && clean.read ==
-                                                                            CleanJudgement::Read::whole) ||
-                         (clean.step == CleanJudgement::Step::clean && clean.problem == nullptr &&
-                          !clean.tooLong);
+    const bool hasText =
+        (clean.step == CleanJudgement::Step::kept && clean.read == CleanJudgement::Read::whole) ||
+        (clean.step == CleanJudgement::Step::clean && clean.problem == nullptr && !clean.tooLong);
     if (!hasText) return prepared;
     prepared.text = std::move(prepared.clean.text);
     prepared.length = static_cast<std::uint32_t>(prepared.text.size());
-    prepared.letters = form.dnaOnly ? CountDnaLetters(prepared.text.data(), prepared.length)
-                                    : prepared.length;
-    if (form.dnaOnly && clean.step == CleanJudgement::Step::clean) prepared.cleanToWrite = prepared.text;
+    prepared.letters =
+        form.dnaOnly ? CountDnaLetters(prepared.text.data(), prepared.length) : prepared.length;
+    if (form.dnaOnly && clean.step == CleanJudgement::Step::clean)
+        prepared.cleanToWrite = prepared.text;
     // A text too long for its both strands is refused when it is first searched as B.
     if (SearchedLength(prepared.length, form) > longest_text) {
         if (form.dnaOnly) MakeDnaOnly(prepared.text.data(), prepared.length);

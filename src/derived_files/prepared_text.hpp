@@ -15,10 +15,10 @@
 
 // One file of the run, and what the run needs of it.
 struct TextSource {
-    std::string fastaFile;   // as listed
-    std::string cleanFile;   // its clean file
-    std::string arrayFile;   // the suffix array file of its searched text
-    bool searched = false;   // it is B of some pair: its suffix array file is made sure of
+    std::string fastaFile;  // as listed
+    std::string cleanFile;  // its clean file
+    std::string arrayFile;  // the suffix array file of its searched text
+    bool searched = false;  // it is B of some pair: its suffix array file is made sure of
 };
 
 // What the suffix array file of a searched text came to.

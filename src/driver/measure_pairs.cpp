@@ -88,8 +88,7 @@ std::unique_ptr<velmor::RunProgress::Stage> BeginReplay(const std::vector<std::s
         settings.memory / kAheadShare, &stage->Counter());
     const std::uint64_t bytes = texts.AheadBytes();
     const auto members = static_cast<double>(plan.Members(files.size()).size());
-    const auto indexUnits =
-        static_cast<double>(all_pairs::CGeneralizedIndex::IndexUnits(1));
+    const auto indexUnits = static_cast<double>(all_pairs::CGeneralizedIndex::IndexUnits(1));
     DeclareStages(progress, bytes, static_cast<double>(bytes) * (members + indexUnits));
     stage->SetUnits(bytes);
     return stage;

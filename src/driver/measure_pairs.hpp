@@ -23,7 +23,7 @@
 // Both matrices of a run, unsymmetrised, and in sampling mode with --replicates the distance
 // matrix of every sample.
 struct RunMatrices {
-    CMatrix<double> distances;  // [i][j]: distance of the ordered pair (i, j)
+    CMatrix<double> distances;   // [i][j]: distance of the ordered pair (i, j)
     CMatrix<double> acsLengths;  // [i][j]: ACS length of the ordered pair (i, j)
     std::vector<CMatrix<double>> replicates;
 };

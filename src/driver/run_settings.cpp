@@ -13,9 +13,8 @@ RunSettings SettingsOf(const gengetopt_args_info& options) {
     settings.memory = options.memory_given != 0 ? options.memory_arg : DefaultMemoryBudget();
     const bool samples = options.samples_given != 0;
     const bool windowLength = options.sample_size_given != 0 || options.portion_given != 0;
-    settings.mode = samples == windowLength
-                        ? (samples ? RunMode::sampling : RunMode::whole)
-                        : RunMode::wrongSampling;
+    settings.mode = samples == windowLength ? (samples ? RunMode::sampling : RunMode::whole)
+                                            : RunMode::wrongSampling;
     settings.noOverlap = options.no_overlap_given != 0;
     settings.form.bothStrands = options.both_strands_given != 0;
     settings.form.dnaOnly = options.dna_only_given != 0;
@@ -25,8 +24,8 @@ RunSettings SettingsOf(const gengetopt_args_info& options) {
     settings.sampling.portionGiven = options.portion_given != 0;
     settings.sampling.portion = options.portion_arg;
     settings.sampling.sampleSize = options.sample_size_given != 0 ? options.sample_size_arg : 0;
-    settings.seed = static_cast<std::uint32_t>(options.seed_given != 0 ? options.seed_arg
-                                                                       : std::time(nullptr));
+    settings.seed =
+        static_cast<std::uint32_t>(options.seed_given != 0 ? options.seed_arg : std::time(nullptr));
     settings.quiet = options.quiet_given != 0;
     settings.matrixOnStandardOutput =
         velmor::IsStandardOutput(options.output_arg) ||

@@ -19,13 +19,13 @@ struct RunSettings {
     unsigned threads = 1;           // threads of every parallel stage: --threads within the mask
     std::uint64_t memory = 0;       // bytes the run may use: --memory, or what the machine allows
     RunMode mode = RunMode::whole;  // the pair loop
-    bool noOverlap = false;         // --no-overlap: pieces of a greedy cut instead of every position
-    CompareForm form;               // --both-strands, --dna-only
-    bool cleanOverride = false;     // --clean-override: clean files are read as they are
-    SamplingOptions sampling;       // --samples, --sample-size, --portion
-    bool samplesGiven = false;      // --samples, whatever the mode
-    std::uint32_t seed = 0;         // run seed of the sampling windows: --seed or the time
-    bool quiet = false;             // --quiet: failures only on the console
+    bool noOverlap = false;      // --no-overlap: pieces of a greedy cut instead of every position
+    CompareForm form;            // --both-strands, --dna-only
+    bool cleanOverride = false;  // --clean-override: clean files are read as they are
+    SamplingOptions sampling;    // --samples, --sample-size, --portion
+    bool samplesGiven = false;   // --samples, whatever the mode
+    std::uint32_t seed = 0;      // run seed of the sampling windows: --seed or the time
+    bool quiet = false;          // --quiet: failures only on the console
     bool matrixOnStandardOutput = false;  // a matrix output is "-"
     bool longLabels = false;              // --long-labels
     std::string indexFolder;              // --index-dir, empty for beside the inputs

@@ -19,6 +19,7 @@
 
 #include "parallel/parallel_for.hpp"
 #include "suffix_array/partition.hpp"
+#include "suffix_array/sa_index.hpp"
 
 namespace block_partition_detail {
 
@@ -43,8 +44,8 @@ struct exchange {
 constexpr std::ptrdiff_t prefetch_ahead = 256;
 
 // Scratch of the calling thread for splitting one block, kept for the thread's lifetime.
-inline std::vector<std::int32_t>& block_scratch(std::ptrdiff_t entries) {
-    thread_local std::vector<std::int32_t> scratch;
+inline std::vector<sa_index>& block_scratch(std::ptrdiff_t entries) {
+    thread_local std::vector<sa_index> scratch;
     if (static_cast<std::ptrdiff_t>(scratch.size()) < entries) {
         scratch.resize(static_cast<std::size_t>(entries));
     }
@@ -57,13 +58,13 @@ inline std::vector<std::int32_t>& block_scratch(std::ptrdiff_t entries) {
 template <class Iterator, class Key>
 std::pair<std::ptrdiff_t, std::ptrdiff_t> split_block(Iterator block, std::ptrdiff_t count,
                                                       unsigned v, Key key) {
-    std::int32_t* const out = block_scratch(count).data();
+    sa_index* const out = block_scratch(count).data();
     std::ptrdiff_t low = 0;           // next place in out for a smaller entry
     std::ptrdiff_t high = count - 1;  // next place in out for a greater entry
     std::ptrdiff_t same = 0;          // next place in the block for an equal entry
     for (std::ptrdiff_t i = 0; i < count; ++i) {
         if (i + prefetch_ahead < count) prefetch_key(key, block[i + prefetch_ahead]);
-        const std::int32_t x = block[i];
+        const sa_index x = block[i];
         const unsigned k = static_cast<unsigned char>(key(x));
         out[low] = x;
         out[high] = x;

@@ -13,20 +13,21 @@
 
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/partition.hpp"
+#include "suffix_array/sa_index.hpp"
 
 // Ranges of at most this many entries are finished by insertion_sort.
 constexpr std::ptrdiff_t comparison_insertion_limit = 15;
 
 // Key of an entry: the entry itself.
 struct default_key {
-    std::int32_t operator()(std::int32_t x) const { return x; }
+    sa_index operator()(sa_index x) const { return x; }
 };
 
 // Orders two positions of one tied group by the ranks of their sample suffixes one common shift
 // further on. Reads the ISSA and the cover's tables; owns neither, and both must outlive it.
 class less_using_issa {
   public:
-    less_using_issa(const std::int32_t* issa, const difference_cover& cover)
+    less_using_issa(const sa_index* issa, const difference_cover& cover)
         : m_issa(issa),
           m_rankBelow(cover.rank_below.data()),
           m_pairBase(cover.pair_base.data()),
@@ -34,7 +35,7 @@ class less_using_issa {
           m_periodMask(static_cast<std::uint32_t>(cover.period_mask)),
           m_coverSize(cover.cover_size) {}
 
-    bool operator()(std::int32_t a, std::int32_t b) const {
+    bool operator()(sa_index a, sa_index b) const {
         const std::uint32_t ua = static_cast<std::uint32_t>(a);
         const std::uint32_t ub = static_cast<std::uint32_t>(b);
         const std::uint32_t d = (m_pairBase[(ub - ua) & m_periodMask] - ua) & m_periodMask;
@@ -43,7 +44,7 @@ class less_using_issa {
 
     // Every rank a comparison of position a can read lies in ranks_near(a)[0 .. 2 * cover size
     // - 1]: those of the sample positions a .. a + period - 1, within two periods of ranks.
-    const std::int32_t* ranks_near(std::int32_t a) const {
+    const sa_index* ranks_near(sa_index a) const {
         return m_issa + (static_cast<std::uint32_t>(a) >> m_periodLog) * m_coverSize;
     }
     std::uint32_t ranks_near_count() const { return 2 * m_coverSize; }
@@ -53,7 +54,7 @@ class less_using_issa {
         return (p >> m_periodLog) * m_coverSize + m_rankBelow[p & m_periodMask];
     }
 
-    const std::int32_t* m_issa;        // ISSA[0..S-1]: rank of each sample suffix
+    const sa_index* m_issa;            // ISSA[0..S-1]: rank of each sample suffix
     const std::uint32_t* m_rankBelow;  // the cover's rank_below table
     const std::uint32_t* m_pairBase;   // the cover's pair_base table
     std::uint32_t m_periodLog;         // log2 of the period

@@ -25,6 +25,7 @@
 #include "suffix_array/difference_cover.hpp"
 #include "suffix_array/doubling_sort.hpp"
 #include "suffix_array/pivot_source.hpp"
+#include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_tasks.hpp"
 #include "suffix_array/string_sort.hpp"
 
@@ -49,7 +50,7 @@ std::int64_t fill_sample(Iterator sa, std::int64_t room, std::int64_t n,
         for (std::uint32_t k = 0; k < cover.cover_size; ++k) {
             const std::int64_t position = base + cover.cover[k];
             if (position >= n + 1 || written == room) return written;
-            sa[written++] = static_cast<std::int32_t>(position);
+            sa[written++] = static_cast<sa_index>(position);
         }
     }
 }
@@ -60,22 +61,22 @@ std::int64_t fill_sample(Iterator sa, std::int64_t room, std::int64_t n,
 // entries (the last may be shorter) that doubling refines as pieces, each ending where a run or
 // a group ends.
 template <class Iterator>
-std::vector<doubling_sort_detail::stretch> prepare_doubling(Iterator sa, std::int32_t samples,
-                                                            std::int32_t* issa,
+std::vector<doubling_sort_detail::stretch> prepare_doubling(Iterator sa, sa_index samples,
+                                                            sa_index* issa,
                                                             const difference_cover& cover,
                                                             std::ptrdiff_t entries) {
     std::vector<doubling_sort_detail::stretch> stretches;
-    std::int32_t start = 0;  // first entry of the open stretch
-    auto close_if_long = [&](std::int32_t end) {
+    sa_index start = 0;  // first entry of the open stretch
+    auto close_if_long = [&](sa_index end) {
         if (end - start >= entries || end == samples) {
             stretches.push_back({start, end});
             start = end;
         }
     };
-    std::int32_t q = 0;
+    sa_index q = 0;
     while (q < samples) {
         if (sa[q] >= 0) {
-            std::int32_t t = q;
+            sa_index t = q;
             for (; t < samples && sa[t] >= 0; ++t) issa[cover.sample_index(sa[t])] = t;
             sa[q] = -(t - q);
             q = t;
@@ -83,11 +84,11 @@ std::vector<doubling_sort_detail::stretch> prepare_doubling(Iterator sa, std::in
             continue;
         }
         sa[q] = ~sa[q];
-        std::int32_t e = q + 1;
+        sa_index e = q + 1;
         while (sa[e] >= 0) ++e;
         sa[e] = ~sa[e];
-        for (std::int32_t k = q; k <= e; ++k) {
-            const std::int32_t s = static_cast<std::int32_t>(cover.sample_index(sa[k]));
+        for (sa_index k = q; k <= e; ++k) {
+            const sa_index s = static_cast<sa_index>(cover.sample_index(sa[k]));
             sa[k] = s;
             issa[s] = e;
         }
@@ -117,7 +118,7 @@ void sort_marked_groups(Iterator first, Iterator last, const less_using_issa& le
         if (e - scan < 64) {
             const std::uint32_t span = less.ranks_near_count() - 1;
             for (Iterator k = scan; k <= e; ++k) {
-                const std::int32_t* ranks = less.ranks_near(k == scan || k == e ? ~*k : *k);
+                const sa_index* ranks = less.ranks_near(k == scan || k == e ? ~*k : *k);
                 __builtin_prefetch(ranks);
                 __builtin_prefetch(ranks + span);
             }
@@ -207,7 +208,7 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
     threads = std::max(1u, threads);
     if (n < 32) {
         velmor::seed_pivots(velmor::task_seed(0, static_cast<std::uint64_t>(n), 0));
-        for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
+        for (std::int64_t i = 0; i < n; ++i) sa_begin[i] = static_cast<sa_index>(i);
         suffix_mkqsort_noempty(text_begin, text_end, sa_begin, sa_end, 31, do_nothing());
     } else {
         const difference_cover cover(5);
@@ -224,9 +225,9 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         detail::sort_sample(text_begin, text_end, sa_begin, samples, threads);
         detail::report(progress, n, 0, 10);
 
-        std::vector<std::int32_t> issa(samples, 0);
-        const auto stretches = detail::prepare_doubling(
-            sa_begin, static_cast<std::int32_t>(samples), issa.data(), cover, velmor::sort_split());
+        std::vector<sa_index> issa(samples, 0);
+        const auto stretches = detail::prepare_doubling(sa_begin, static_cast<sa_index>(samples),
+                                                        issa.data(), cover, velmor::sort_split());
         // The keys of each pass are read from a copy of the ISSA in the part of the array that
         // the sample does not use (from 32 bytes on the sample is at most half the array), so
         // that its groups are refined on all threads.
@@ -237,7 +238,7 @@ void construct_suffix_array(TextIterator text_begin, TextIterator text_end, Iter
         velmor::parallel_for(detail::chunk_count(n), threads, [&](std::size_t c) {
             const std::int64_t from = detail::chunk_start(n, c);
             const std::int64_t to = detail::chunk_start(n, c + 1);
-            for (std::int64_t i = from; i < to; ++i) sa_begin[i] = static_cast<std::int32_t>(i);
+            for (std::int64_t i = from; i < to; ++i) sa_begin[i] = static_cast<sa_index>(i);
         });
         detail::sort_all(text_begin, text_end, sa_begin, n, less_using_issa(issa.data(), cover),
                          threads);

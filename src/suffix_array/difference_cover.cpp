@@ -5,6 +5,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "suffix_array/sa_index.hpp"
+
 namespace {
 
 const std::uint32_t cover0[] = {0};
@@ -58,7 +60,7 @@ difference_cover::difference_cover(unsigned log2_period)
         throw std::logic_error(message.str());
     }
     const std::uint32_t v = std::uint32_t{1} << log2_period;
-    period_mask = static_cast<std::int32_t>(v - 1);
+    period_mask = static_cast<sa_index>(v - 1);
     rank_below.assign(v, 0);
     pair_base.assign(v, v);
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "suffix_array/sa_index.hpp"
+
 class difference_cover {
   public:
     // Largest supported period_log: the period must stay a positive 32-bit signed value.
@@ -32,7 +34,7 @@ class difference_cover {
 
     // Shift d in [0, period) such that a + d and b + d both have residues in the cover.
     // Computed modulo 2^32, so any pair of 32-bit values is accepted.
-    std::uint32_t delta(std::int32_t a, std::int32_t b) const {
+    std::uint32_t delta(sa_index a, sa_index b) const {
         const std::uint32_t ua = static_cast<std::uint32_t>(a);
         const std::uint32_t ub = static_cast<std::uint32_t>(b);
         const std::uint32_t mask = static_cast<std::uint32_t>(period_mask);
@@ -40,7 +42,7 @@ class difference_cover {
     }
 
     std::uint32_t period_log;               // base-2 logarithm of the period v
-    std::int32_t period_mask;               // v - 1; a residue is x & period_mask
+    sa_index period_mask;                   // v - 1; a residue is x & period_mask
     std::uint32_t cover_size;               // number of residues in the cover
     std::vector<std::uint32_t> cover;       // cover[0..cover_size-1]: residues, ascending, from 0
     std::vector<std::uint32_t> rank_below;  // rank_below[0..v-1]: count of residues below r

@@ -25,6 +25,7 @@
 #include "parallel/parallel_for.hpp"
 #include "suffix_array/partition.hpp"
 #include "suffix_array/pivot_source.hpp"
+#include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
 
 // Groups of more entries than this are split by ternary_partition, smaller ones by selection.
@@ -34,12 +35,12 @@ constexpr std::ptrdiff_t selection_partition_limit = 10;
 template <class IsaIterator>
 struct isa_access {
     explicit isa_access(IsaIterator shifted) : isa(shifted) {}
-    std::int32_t operator()(std::int32_t s) const { return isa[s]; }
+    sa_index operator()(sa_index s) const { return isa[s]; }
     IsaIterator isa;  // ISA + h
 };
 
 template <class IsaIterator>
-inline void prefetch_key(const isa_access<IsaIterator>& key, std::int32_t s) {
+inline void prefetch_key(const isa_access<IsaIterator>& key, sa_index s) {
     __builtin_prefetch(&key.isa[s]);
 }
 
@@ -47,7 +48,7 @@ inline void prefetch_key(const isa_access<IsaIterator>& key, std::int32_t s) {
 // sorted run of length 1.
 template <class Iterator, class IsaIterator>
 void update_group(Iterator first, Iterator last, Iterator sa_first, IsaIterator isa_first) {
-    const std::int32_t g = static_cast<std::int32_t>(last - sa_first) - 1;
+    const sa_index g = static_cast<sa_index>(last - sa_first) - 1;
     if (last - first == 1) {
         isa_first[*first] = g;
         *first = -1;
@@ -63,10 +64,10 @@ void selection_partition(Iterator sa_first, IsaIterator isa_first, KeyIterator k
                          Iterator last, Step h) {
     const isa_access<KeyIterator> key(keys + h);
     while (last - first >= 2) {
-        std::int32_t smallest = key(*first);
+        sa_index smallest = key(*first);
         Iterator equal_end = first + 1;
         for (Iterator p = first + 1; p != last; ++p) {
-            const std::int32_t k = key(*p);
+            const sa_index k = key(*p);
             if (k < smallest) {
                 std::iter_swap(first, p);
                 equal_end = first + 1;
@@ -95,7 +96,7 @@ template <class Iterator, class IsaIterator, class KeyIterator, class Step>
 void doubling_partition(Iterator sa_first, IsaIterator isa_first, KeyIterator keys, Iterator first,
                         Iterator last, Step h) {
     const isa_access<KeyIterator> key(keys + h);
-    const std::less<std::int32_t> less;
+    const std::less<sa_index> less;
     while (last - first > selection_partition_limit) {
         const Iterator pivot = random_pivot(first, last, less, key);
         const auto parts = ternary_partition(first, last, pivot, less, key);
@@ -133,7 +134,7 @@ std::vector<stretch> cut_stretches(Iterator sa_first, Iterator sa_last, IsaItera
     Iterator q = sa_first;
     Iterator start = sa_first;
     while (q < sa_last) {
-        const std::int32_t entry = *q;
+        const sa_index entry = *q;
         q = entry < 0 ? q - entry : sa_first + isa_first[entry] + 1;
         if (q - start >= entries || q == sa_last) {
             stretches.push_back({start - sa_first, q - sa_first});
@@ -154,14 +155,14 @@ bool refine_stretch(Iterator sa_first, IsaIterator isa_first, KeyIterator keys, 
     std::ptrdiff_t run = 0;  // minus the length of the sorted runs just passed
     bool refined = false;
     while (q < end) {
-        const std::int32_t entry = *q;
+        const sa_index entry = *q;
         if (entry < 0) {
             run += entry;
             q -= entry;
             continue;
         }
         if (run < 0) {
-            *(q + run) = static_cast<std::int32_t>(run);
+            *(q + run) = static_cast<sa_index>(run);
             run = 0;
         }
         const Iterator group_end = sa_first + keys[entry] + 1;
@@ -170,7 +171,7 @@ bool refine_stretch(Iterator sa_first, IsaIterator isa_first, KeyIterator keys, 
         refined = true;
         q = group_end;
     }
-    if (run < 0) *(end + run) = static_cast<std::int32_t>(run);
+    if (run < 0) *(end + run) = static_cast<sa_index>(run);
     return refined;
 }
 
@@ -179,14 +180,14 @@ template <class Iterator>
 void merge_runs(Iterator sa_first, Iterator sa_last) {
     std::ptrdiff_t run = 0;
     for (Iterator q = sa_first; q < sa_last; q -= *q) run += *q;
-    if (sa_first != sa_last) *sa_first = static_cast<std::int32_t>(run);
+    if (sa_first != sa_last) *sa_first = static_cast<sa_index>(run);
 }
 
 // The passes of doubling_sort over the stretches given (see cut_stretches); with copy_keys,
 // each pass first copies the ISA to keys and refines the stretches on `threads` threads.
 template <class Iterator, class IsaIterator, class KeyIterator>
 void doubling_passes(Iterator sa_first, Iterator sa_last, IsaIterator isa_first,
-                     IsaIterator isa_last, std::int32_t h, KeyIterator keys, bool copy_keys,
+                     IsaIterator isa_last, sa_index h, KeyIterator keys, bool copy_keys,
                      const std::vector<stretch>& stretches, unsigned threads) {
     const std::ptrdiff_t suffixes = isa_last - isa_first;
     std::vector<char> refined(stretches.size(), 1);
@@ -223,7 +224,7 @@ void doubling_passes(Iterator sa_first, Iterator sa_last, IsaIterator isa_first,
 // `threads` threads.
 template <class Iterator, class IsaIterator, class KeyIterator>
 void doubling_sort(Iterator sa_first, Iterator sa_last, IsaIterator isa_first, IsaIterator isa_last,
-                   std::int32_t h, KeyIterator keys,
+                   sa_index h, KeyIterator keys,
                    const std::vector<doubling_sort_detail::stretch>& stretches, unsigned threads) {
     doubling_sort_detail::doubling_passes(sa_first, sa_last, isa_first, isa_last, h, keys, true,
                                           stretches, threads);
@@ -232,7 +233,7 @@ void doubling_sort(Iterator sa_first, Iterator sa_last, IsaIterator isa_first, I
 // The same on one thread, the keys read from the ISA being updated.
 template <class Iterator, class IsaIterator>
 void doubling_sort(Iterator sa_first, Iterator sa_last, IsaIterator isa_first, IsaIterator isa_last,
-                   std::int32_t h) {
+                   sa_index h) {
     doubling_sort_detail::doubling_passes(
         sa_first, sa_last, isa_first, isa_last, h, isa_first, false,
         doubling_sort_detail::cut_stretches(sa_first, sa_last, isa_first, velmor::sort_split()), 1);

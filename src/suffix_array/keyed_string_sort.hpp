@@ -23,6 +23,7 @@
 
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/partition.hpp"
+#include "suffix_array/sa_index.hpp"
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
@@ -35,19 +36,19 @@ constexpr std::ptrdiff_t keyed_sort_limit = std::ptrdiff_t{1} << 14;
 // suffix by then, found by its position).
 // Packed to 12 bytes: the key arrays of all threads are part of the peak memory of a sort.
 struct __attribute__((packed)) keyed_entry {
-    std::uint64_t bytes;    // the next cached_bytes bytes from the depth of the last loading
-    std::int32_t position;  // the entry itself
+    std::uint64_t bytes;  // the next cached_bytes bytes from the depth of the last loading
+    sa_index position;    // the entry itself
 };
 
-constexpr std::int32_t cached_bytes = 8;
+constexpr sa_index cached_bytes = 8;
 
 // Key of a keyed entry: its cached byte `index` places after the depth of the last loading.
 struct cached_byte {
-    explicit cached_byte(std::int32_t index) : shift(8 * (cached_bytes - 1 - index)) {}
+    explicit cached_byte(sa_index index) : shift(8 * (cached_bytes - 1 - index)) {}
     unsigned operator()(const keyed_entry& e) const {
         return static_cast<unsigned>(e.bytes >> shift) & 0xffu;
     }
-    std::int32_t shift;  // bit position of the byte in `bytes`
+    sa_index shift;  // bit position of the byte in `bytes`
 };
 
 // Whether a sort over this text type and comparison may run on cached characters: the text
@@ -73,7 +74,7 @@ class keyed_string_sort {
 
     // Sorts the count entries from m_first like suffix_mkqsort (may_hold_empty) or
     // suffix_mkqsort_noempty, at the depth where str stands.
-    void sort(TextIterator str, std::ptrdiff_t count, std::int32_t limit, bool may_hold_empty) {
+    void sort(TextIterator str, std::ptrdiff_t count, sa_index limit, bool may_hold_empty) {
         load(m_front, str, 0, count, true);
         if (may_hold_empty) {
             with_empty(m_front, str, 0, 0, count, limit);
@@ -137,11 +138,11 @@ class keyed_string_sort {
         const std::ptrdiff_t rest = m_strEnd - str;  // remaining length of entry x is rest - x
         constexpr std::ptrdiff_t ahead = 64;
         auto position = [&](std::ptrdiff_t i) {
-            return first_loading ? static_cast<std::int32_t>(m_first[i]) : keys[i].position;
+            return first_loading ? static_cast<sa_index>(m_first[i]) : keys[i].position;
         };
         for (std::ptrdiff_t i = from; i < to; ++i) {
             if (i + ahead < to) __builtin_prefetch(base + position(i + ahead));
-            const std::int32_t x = position(i);
+            const sa_index x = position(i);
             std::uint64_t bytes = 0;
             if (rest - x >= cached_bytes) {
                 std::memcpy(&bytes, base + x, sizeof bytes);
@@ -159,8 +160,8 @@ class keyed_string_sort {
     // Orders entries a and b by their limited prefixes at the depth str + index: negative when
     // a is smaller, positive when larger, 0 when they tie at the limit. The cached bytes decide
     // most pairs; the text is read only behind them.
-    int compare(const keyed_entry& a, const keyed_entry& b, TextIterator str, std::int32_t index,
-                std::int32_t limit) const {
+    int compare(const keyed_entry& a, const keyed_entry& b, TextIterator str, sa_index index,
+                sa_index limit) const {
         const std::ptrdiff_t rest = m_strEnd - (str + index);
         const std::ptrdiff_t la = std::min<std::ptrdiff_t>(rest - a.position, limit);
         const std::ptrdiff_t lb = std::min<std::ptrdiff_t>(rest - b.position, limit);
@@ -185,10 +186,10 @@ class keyed_string_sort {
     struct final_piece {
         keyed_entry* keys;
         TextIterator str;
-        std::int32_t index;
+        sa_index index;
         std::ptrdiff_t from;
         std::ptrdiff_t to;
-        std::int32_t limit;
+        sa_index limit;
     };
 
     // Final pieces finished later; a power of two.
@@ -200,8 +201,8 @@ class keyed_string_sort {
     // waits on it overlap instead of following one another. Pieces are disjoint, and nothing
     // else touches the places of a final piece in either key array, so the order of finishing
     // does not matter.
-    void finish(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                std::ptrdiff_t to, std::int32_t limit) {
+    void finish(keyed_entry* keys, TextIterator str, sa_index index, std::ptrdiff_t from,
+                std::ptrdiff_t to, sa_index limit) {
         if (limit == 0 || to - from < 2) {
             finish_now(keys, str, index, from, to, limit);
             return;
@@ -209,7 +210,7 @@ class keyed_string_sort {
         // The comparisons read up to the limit: the last byte they may need can lie on the
         // next line.
         const unsigned char* text = reinterpret_cast<const unsigned char*>(&*(str + index));
-        const std::int32_t last = limit - 1;
+        const sa_index last = limit - 1;
         for (std::ptrdiff_t i = from; i < to; ++i) {
             __builtin_prefetch(text + keys[i].position);
             __builtin_prefetch(text + keys[i].position + last);
@@ -229,8 +230,8 @@ class keyed_string_sort {
     // Copies the final piece keys[from, to) back to the array, ordered by limited prefixes, and
     // hands each group tied at the limit to the policy, as suffix_insertion_sort does: a stable
     // insertion, so tied entries keep their order, comparing on the cached bytes first.
-    void finish_now(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                    std::ptrdiff_t to, std::int32_t limit) {
+    void finish_now(keyed_entry* keys, TextIterator str, sa_index index, std::ptrdiff_t from,
+                    std::ptrdiff_t to, sa_index limit) {
         if (limit > 0 && to - from >= 2) {
             // The next bytes of all entries at once, so that few comparisons wait on the text.
             if (index > 0) {
@@ -263,7 +264,7 @@ class keyed_string_sort {
     }
 
     // When the cached bytes are used up, caches the next ones of [from, to).
-    void reload_if_used_up(keyed_entry* keys, TextIterator& str, std::int32_t& index,
+    void reload_if_used_up(keyed_entry* keys, TextIterator& str, sa_index& index,
                            std::ptrdiff_t from, std::ptrdiff_t to) {
         if (index < cached_bytes) return;
         str += cached_bytes;
@@ -272,8 +273,8 @@ class keyed_string_sort {
     }
 
     // suffix_mkqsort_noempty on keys[from, to) at the depth str + index (limit >= 1).
-    void no_empty(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                  std::ptrdiff_t to, std::int32_t limit) {
+    void no_empty(keyed_entry* keys, TextIterator str, sa_index index, std::ptrdiff_t from,
+                  std::ptrdiff_t to, sa_index limit) {
         reload_if_used_up(keys, str, index, from, to);
         const cached_byte key(index);
         while (to - from > string_insertion_limit) {
@@ -296,11 +297,11 @@ class keyed_string_sort {
     }
 
     // suffix_mkqsort on keys[from, to) at the depth str + index (limit >= 0).
-    void with_empty(keyed_entry* keys, TextIterator str, std::int32_t index, std::ptrdiff_t from,
-                    std::ptrdiff_t to, std::int32_t limit) {
+    void with_empty(keyed_entry* keys, TextIterator str, sa_index index, std::ptrdiff_t from,
+                    std::ptrdiff_t to, sa_index limit) {
         while (to - from > string_insertion_limit && limit > 0) {
             reload_if_used_up(keys, str, index, from, to);
-            const std::int32_t empty = static_cast<std::int32_t>(m_strEnd - (str + index));
+            const sa_index empty = static_cast<sa_index>(m_strEnd - (str + index));
             std::ptrdiff_t p = from;
             keyed_entry* const found =
                 std::find_if(keys + from, keys + to,
@@ -346,7 +347,7 @@ class keyed_string_sort {
 // suffix_mkqsort (may_hold_empty) or suffix_mkqsort_noempty with the unsigned byte order.
 template <class TextIterator, class Iterator, class Policy>
 void keyed_suffix_sort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                       std::int32_t limit, Policy policy, bool may_hold_empty) {
+                       sa_index limit, Policy policy, bool may_hold_empty) {
     keyed_string_sort<TextIterator, Iterator, Policy>(str_end, first, policy)
         .sort(str, last - first, limit, may_hold_empty);
 }

@@ -17,6 +17,7 @@
 #include "parallel/task_pool.hpp"
 #include "suffix_array/comparison_sort.hpp"
 #include "suffix_array/pivot_source.hpp"
+#include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
 #include "suffix_array/string_sort.hpp"
 
@@ -44,13 +45,13 @@ class string_sort_tasks {
 
     // Queues the sort of sa[first..last) from depth 0 by `limit` characters.
     void add(velmor::task_pool& pool, bool may_hold_empty, std::ptrdiff_t first,
-             std::ptrdiff_t last, std::int32_t limit) {
+             std::ptrdiff_t last, sa_index limit) {
         add(pool, may_hold_empty, 0, first, last, limit);
     }
 
   private:
     void add(velmor::task_pool& pool, bool may_hold_empty, std::ptrdiff_t depth,
-             std::ptrdiff_t first, std::ptrdiff_t last, std::int32_t limit) {
+             std::ptrdiff_t first, std::ptrdiff_t last, sa_index limit) {
         if (last - first < 2) return;
         if (last - first > m_parallel) {
             run(pool, may_hold_empty, depth, first, last, limit, m_threads);
@@ -64,7 +65,7 @@ class string_sort_tasks {
 
     // Sorts or partitions the range; a partition runs on `threads` threads.
     void run(velmor::task_pool& pool, bool may_hold_empty, std::ptrdiff_t depth,
-             std::ptrdiff_t first, std::ptrdiff_t last, std::int32_t limit, unsigned threads) {
+             std::ptrdiff_t first, std::ptrdiff_t last, sa_index limit, unsigned threads) {
         velmor::seed_pivots(velmor::task_seed(first, last, 2 * depth + (may_hold_empty ? 1 : 0)));
         const TextIterator str = m_text + depth;
         const unsigned_byte_less less;
@@ -85,7 +86,7 @@ class string_sort_tasks {
                 m_tied(pool, first, last);
                 return;
             }
-            const std::int32_t empty = static_cast<std::int32_t>(m_textEnd - str);
+            const sa_index empty = static_cast<sa_index>(m_textEnd - str);
             const Iterator found = std::find(begin, end, empty);
             if (found != end) {
                 std::iter_swap(begin, found);

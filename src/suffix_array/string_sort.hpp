@@ -22,12 +22,13 @@
 #include "suffix_array/byte_order.hpp"
 #include "suffix_array/keyed_string_sort.hpp"
 #include "suffix_array/partition.hpp"
+#include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
 #include "suffix_array/suffix_insertion_sort.hpp"
 
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                    std::int32_t limit, Policy policy, Compare less);
+                    sa_index limit, Policy policy, Compare less);
 
 // Splits [first, last) around the byte of *pivot at the depth of `key`, as ternary_partition
 // does. Ranges above a block of a byte text in the unsigned byte order are split block by block
@@ -50,7 +51,7 @@ std::pair<Iterator, Iterator> partition_on_byte(Iterator first, Iterator last, I
 // Smaller part first, then the equal part one byte deeper, then the larger part in the loop.
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                            std::int32_t limit, Policy policy, Compare less) {
+                            sa_index limit, Policy policy, Compare less) {
     if (keyed_sort_fits<TextIterator, Compare>(last - first)) {
         keyed_suffix_sort(str, str_end, first, last, limit, policy, false);
         return;
@@ -75,13 +76,13 @@ void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator fir
 // before the equal part is continued one byte deeper.
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                    std::int32_t limit, Policy policy, Compare less) {
+                    sa_index limit, Policy policy, Compare less) {
     if (keyed_sort_fits<TextIterator, Compare>(last - first)) {
         keyed_suffix_sort(str, str_end, first, last, limit, policy, true);
         return;
     }
     while (last - first > string_insertion_limit && limit > 0) {
-        const std::int32_t empty = static_cast<std::int32_t>(str_end - str);
+        const sa_index empty = static_cast<sa_index>(str_end - str);
         Iterator p = first;
         const Iterator found = std::find(first, last, empty);
         if (found != last) {
@@ -112,13 +113,13 @@ void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iter
 
 template <class TextIterator, class Iterator, class Policy>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                    std::int32_t limit, Policy policy) {
+                    sa_index limit, Policy policy) {
     suffix_mkqsort(str, str_end, first, last, limit, policy, unsigned_byte_less());
 }
 
 template <class TextIterator, class Iterator, class Policy>
 void suffix_mkqsort_noempty(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                            std::int32_t limit, Policy policy) {
+                            sa_index limit, Policy policy) {
     suffix_mkqsort_noempty(str, str_end, first, last, limit, policy, unsigned_byte_less());
 }
 

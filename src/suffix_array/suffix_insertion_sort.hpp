@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "suffix_array/sa_index.hpp"
+
 // Ranges of at most this many entries are finished by suffix_insertion_sort.
 constexpr std::ptrdiff_t string_insertion_limit = 15;
 
@@ -21,12 +23,12 @@ constexpr std::ptrdiff_t string_insertion_limit = 15;
 template <class TextIterator>
 struct char_access {
     explicit char_access(TextIterator s) : str(s) {}
-    auto operator()(std::int32_t x) const { return str[x]; }
+    auto operator()(sa_index x) const { return str[x]; }
     TextIterator str;  // text advanced by the current depth
 };
 
 template <class TextIterator>
-inline void prefetch_key(const char_access<TextIterator>& key, std::int32_t x) {
+inline void prefetch_key(const char_access<TextIterator>& key, sa_index x) {
     __builtin_prefetch(&key.str[x]);
 }
 
@@ -49,8 +51,8 @@ struct mark_unsorted_group {
 // Scratch for the neighbour LCPs of suffix_insertion_sort: one per policy and thread, kept for
 // the thread's lifetime so that the small sorts allocate nothing.
 template <class Policy>
-std::vector<std::int32_t>& insertion_sort_lcp() {
-    thread_local std::vector<std::int32_t> lcp(string_insertion_limit, 0);
+std::vector<sa_index>& insertion_sort_lcp() {
+    thread_local std::vector<sa_index> lcp(string_insertion_limit, 0);
     return lcp;
 }
 
@@ -58,49 +60,48 @@ std::vector<std::int32_t>& insertion_sort_lcp() {
 // Tied entries keep their input order and are handed to the policy afterwards.
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_insertion_sort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
-                           std::int32_t limit, Policy policy, Compare less) {
-    std::vector<std::int32_t>& lcp = insertion_sort_lcp<Policy>();
-    const std::int32_t m = static_cast<std::int32_t>(last - first);
+                           sa_index limit, Policy policy, Compare less) {
+    std::vector<sa_index>& lcp = insertion_sort_lcp<Policy>();
+    const sa_index m = static_cast<sa_index>(last - first);
     lcp.resize(m);
-    std::int32_t* cell = lcp.data();
+    sa_index* cell = lcp.data();
     cell[m - 1] = -1;
     const std::int64_t rest = str_end - str;  // remaining length of entry x is rest - x
-    auto bounded_length = [rest](std::int32_t x, std::int32_t cap) {
+    auto bounded_length = [rest](sa_index x, sa_index cap) {
         const std::int64_t len = rest - x;
-        return len < cap ? static_cast<std::int32_t>(len) : cap;
+        return len < cap ? static_cast<sa_index>(len) : cap;
     };
     // Negative (x smaller) or positive (x larger) count of bytes left at the first difference
     // among count bytes from `from`; 0 when they agree.
-    auto compare = [str, less](std::int32_t x, std::int32_t y, std::int32_t from,
-                               std::int32_t count) -> std::int32_t {
+    auto compare = [str, less](sa_index x, sa_index y, sa_index from, sa_index count) -> sa_index {
         const TextIterator a = str + x + from;
         const TextIterator b = str + y + from;
-        for (std::int32_t k = 0; k < count; ++k) {
+        for (sa_index k = 0; k < count; ++k) {
             if (less(a[k], b[k])) return -(count - k);
             if (less(b[k], a[k])) return count - k;
         }
         return 0;
     };
 
-    for (std::int32_t i = m - 2; i >= 0; --i) {
-        const std::int32_t x = first[i];
-        const std::int32_t y = first[i + 1];
-        const std::int32_t lx = bounded_length(x, limit);
-        const std::int32_t lxy = bounded_length(y, lx);
-        const std::int32_t r = compare(x, y, 0, lxy);
+    for (sa_index i = m - 2; i >= 0; --i) {
+        const sa_index x = first[i];
+        const sa_index y = first[i + 1];
+        const sa_index lx = bounded_length(x, limit);
+        const sa_index lxy = bounded_length(y, lx);
+        const sa_index r = compare(x, y, 0, lxy);
         if (r < 0 || (r == 0 && lxy == lx)) {
             cell[i] = lxy + r;
             continue;
         }
-        std::int32_t h = lxy - r;  // common prefix of x and the last entry known smaller
+        sa_index h = lxy - r;  // common prefix of x and the last entry known smaller
         first[i] = y;
-        std::int32_t j = i + 1;
+        sa_index j = i + 1;
         for (;;) {
             if (cell[j] < h) break;
             if (cell[j] == h) {
-                const std::int32_t z = first[j + 1];
-                const std::int32_t lxz = bounded_length(z, lx);
-                const std::int32_t r2 = compare(x, z, h, lxz - h);
+                const sa_index z = first[j + 1];
+                const sa_index lxz = bounded_length(z, lx);
+                const sa_index r2 = compare(x, z, h, lxz - h);
                 if (r2 < 0 || (r2 == 0 && lxz == lx)) {
                     cell[j] = lxz + r2;
                     break;
@@ -116,12 +117,12 @@ void suffix_insertion_sort(TextIterator str, TextIterator str_end, Iterator firs
     }
 
     if (std::is_same<Policy, do_nothing>::value) return;
-    for (std::int32_t k = 0; k <= m - 2;) {
+    for (sa_index k = 0; k <= m - 2;) {
         if (cell[k] != limit) {
             ++k;
             continue;
         }
-        std::int32_t q = k + 1;
+        sa_index q = k + 1;
         while (cell[q] == limit) ++q;
         policy(first + k, first + q + 1);
         k = q + 1;

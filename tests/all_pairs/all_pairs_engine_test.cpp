@@ -18,6 +18,7 @@
 #include "derived_files/make_sa.hpp"
 #include "match_oracles.hpp"
 #include "reference/match_index.hpp"
+#include "test_seed.hpp"
 
 namespace {
 
@@ -26,12 +27,7 @@ using all_pairs::MatchLengths;
 using all_pairs::Settings;
 using Lengths = std::vector<std::uint32_t>;
 
-// A fresh seed per run; VELMOR_TEST_SEED replays a failing one.
-std::uint32_t Seed() {
-    if (const char* fixed = std::getenv("VELMOR_TEST_SEED"))
-        return static_cast<std::uint32_t>(std::strtoul(fixed, nullptr, 10));
-    return std::random_device{}();
-}
+std::uint32_t Seed() { return velmor_test::test_seed(); }
 
 const unsigned char* U(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());

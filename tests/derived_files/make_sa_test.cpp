@@ -19,6 +19,7 @@
 #include "as_the_program.hpp"
 #include "run_velmor.hpp"
 #include "suffix_array_oracle.hpp"
+#include "test_seed.hpp"
 
 namespace {
 
@@ -108,8 +109,8 @@ TEST(MakeSa, WritesLittleEndianRecords) {
 
 // Entries above 65535 use all four bytes of a record.
 TEST(MakeSa, LongRandomTextMatchesPlainSorting) {
-    const unsigned seed = std::random_device{}();
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    const unsigned seed = velmor_test::test_seed();
+    SCOPED_TRACE(testing::Message() << "VELMOR_TEST_SEED=" << seed);
     std::mt19937 random(seed);
     std::string text(70000, 'A');
     for (char& c : text) c = "ACGT"[random() % 4];

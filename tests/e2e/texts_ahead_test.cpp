@@ -1,7 +1,8 @@
-// Suffix array files worked out ahead of the pair loop on several CPUs: whatever state the
-// derived files are in (missing, unfit, damaged, sound, or a file that cannot be replaced), and
-// when the run fails half way, console, status and files are byte for byte those of a run on
-// one CPU, which does all of it in the loop.
+// Texts prepared ahead of the pair loop on several CPUs: whatever state the inputs and derived
+// files are in (missing, unfit, damaged, sound, or a file that cannot be replaced), and whatever
+// kind of failure ends the run half way (found early by a worker or not), console, status and
+// files are byte for byte those of a run on one CPU, which prepares each text when the loop
+// reaches it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,7 +29,8 @@ std::string Name(int k) { return "t" + std::to_string(k) + ".fa"; }
 // '-' none, 'c' clean file only, 's' clean file and a short suffix array file, 'w' one of the
 // right size with wrong entries, 'v' a sound one (made by a first run), 'd' a folder where the
 // suffix array file goes, 'x' no FASTA file at all, 'g' a clean file older than its FASTA file
-// (which is cleaned again).
+// (which is cleaned again), 'z' a FASTA file of damaged gzip data, 'f' a folder as the FASTA
+// file, 'b' a folder where the clean file goes, 'n' a sequence of N only (no DNA letter).
 void WriteSet(const TempDir& dir, const std::string& states, const std::string& extra) {
     std::mt19937 random(23);
     std::string ancestor;
@@ -38,8 +40,15 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
         std::string seq = ancestor;
         for (char& c : seq)
             if (random() % 8 == 0) c = "ACGT"[random() % 4];
-        if (states[k] != 'x')
+        if (states[k] == 'z') {
+            dir.write(Name(k), std::string("\x1f\x8b") + "not deflate data at all");
+        } else if (states[k] == 'f') {
+            dir.write(Name(k) + "/inside", "");
+        } else if (states[k] == 'n') {
+            dir.write(Name(k), ">r\n" + std::string(kBases, 'N') + "\n");
+        } else if (states[k] != 'x') {
             dir.write(Name(k), ">r\n" + seq + "\n>s\n" + seq.substr(k * 100) + "\n");
+        }
         list += Name(k) + " ";
     }
     dir.write("list", list + "\n");
@@ -51,7 +60,11 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
         const std::string clean = Name(k) + ".cln";
         const std::string array = clean + ".array";
         const char state = states[k];
-        if (state == '-' || state == 'x') {
+        if (state == 'b') {
+            dir.write(clean + "/inside", "");
+            continue;
+        }
+        if (state == '-' || state == 'x' || state == 'z' || state == 'f' || state == 'n') {
             if (dir.exists(clean)) dir.remove(clean);
         } else if (state != 'v' && !dir.exists(clean)) {
             dir.write(clean, "#" + std::string(kBases + 1, 'A' + k) + extra + "#");
@@ -85,22 +98,28 @@ RunResult RunIn(const TempDir& dir, std::vector<std::string> args, bool oneCpu) 
     return velmor_test::run_program(dir, argv);
 }
 
-TEST(ArraysAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
+TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
     const struct {
         std::string states;
         std::vector<std::string> args;
+        int status = -1;  // of the run on one CPU, when it is pinned here
     } cases[] = {
-        {"------", {"-a", "list"}},
+        {"------", {"-a", "list"}, 0},
         {"vvvvvv", {"-a", "list"}},
         {"-csw-v", {"-a", "list", "-n"}},
         {"wvswcv", {"-a", "list", "-s", "3", "-S", "500", "--seed", "4"}},
         {"cscwcc", {"-a", "list", "--clean-override"}},
-        {"-c-d--", {"-a", "list"}},
-        {"v-v-xv", {"-a", "list"}},
+        {"-c-d--", {"-a", "list"}, 1},
+        {"v-v-xv", {"-a", "list"}, 2},
         {"vvvcx-", {"-a", "list", "--clean-override"}},
         {"-cswvg", {"-a", "list", "-r"}},
         {"vcg-wc", {"-a", "list", "-d", "-r", "-n"}},
         {"gg-vvv", {"-a", "list", "-d", "-s", "2", "-S", "300", "--seed", "8"}},
+        {"--z---", {"-a", "list"}, 2},
+        {"v---fv", {"-a", "list", "-r"}, 2},
+        {"--b---", {"-a", "list"}, 2},
+        {"vv-n--", {"-a", "list", "-d"}, 1},
+        {"------", {"-a", "list", "-s", "2", "-S", "9000", "--seed", "1"}, 1},
     };
     for (const auto& c : cases) {
         for (const std::string& extra : {std::string(), std::string("\x01\xff#\x80")}) {
@@ -110,6 +129,8 @@ TEST(ArraysAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
             WriteSet(one, c.states, extra);
             WriteSet(many, c.states, extra);
             const RunResult reference = RunIn(one, c.args, true);
+            if (extra.empty() && c.status >= 0)
+                EXPECT_EQ(reference.status, c.status) << reference.out;
             std::vector<std::string> threads = c.args;
             threads.insert(threads.end(), {"-t", "4"});
             EXPECT_EQ(Everything(many, RunIn(many, threads, false)), Everything(one, reference));
