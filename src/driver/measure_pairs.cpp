@@ -76,22 +76,29 @@ void DeclareStages(velmor::RunProgress& progress, std::uint64_t preparing, doubl
                       {kMatching, matching}});
 }
 
-// Starts the replay: every text of the wanted cells prepared ahead, in the replay's order.
-std::unique_ptr<velmor::RunProgress::Stage> BeginReplay(const std::vector<std::string>& files,
-                                                        const CTilePlan& plan,
-                                                        const RunSettings& settings,
-                                                        CRunTexts& texts,
-                                                        velmor::RunProgress& progress) {
-    auto stage = progress.Begin(kPreparing, 0);
-    texts.PrepareAhead(
-        files, [&](std::uint32_t i, std::uint32_t j) { return plan.Wanted(i, j); },
-        settings.memory / kAheadShare, &stage->Counter());
+// Replays the pair loop over the wanted cells: every text prepared ahead, in the replay's order,
+// while each pair goes through `pair(i, j)` in turn. The work ahead ends before the stage does,
+// however the replay ends.
+template <class Pair>
+void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
+                 const RunSettings& settings, CRunTexts& texts, velmor::RunProgress& progress,
+                 Pair pair) {
+    const auto stage = progress.Begin(kPreparing, 0);
+    struct AheadEnd {
+        CRunTexts& texts;
+        ~AheadEnd() { texts.EndAhead(); }
+    } aheadEnd{texts};
+    const auto wanted = [&](std::uint32_t i, std::uint32_t j) { return plan.Wanted(i, j); };
+    texts.PrepareAhead(files, wanted, settings.memory / kAheadShare, &stage->Counter());
     const std::uint64_t bytes = texts.AheadBytes();
     const auto members = static_cast<double>(plan.Members(files.size()).size());
     const auto indexUnits = static_cast<double>(all_pairs::CGeneralizedIndex::IndexUnits(1));
     DeclareStages(progress, bytes, static_cast<double>(bytes) * (members + indexUnits));
     stage->SetUnits(bytes);
-    return stage;
+    const auto count = static_cast<std::uint32_t>(files.size());
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t j = 0; j < count; ++j)
+            if (wanted(i, j)) pair(i, j);
 }
 
 }  // namespace
@@ -104,17 +111,9 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     result.distances.Resize(count);
     result.acsLengths.Resize(count);
     CRunTexts texts(TextOptions(settings), names, console);
-    {
-        const auto replaying = BeginReplay(files, plan, settings, texts, progress);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            for (std::uint32_t j = 0; j < count; ++j) {
-                if (!plan.Wanted(i, j)) continue;
-                if (!texts.LoadPair(files[i], files[j]))
-                    console.Log() << "Same files..." << std::endl;
-            }
-        }
-        texts.EndAhead();
-    }
+    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
+        if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
+    });
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
@@ -175,22 +174,14 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     }
     CRunTexts texts(TextOptions(settings), names, console);
     std::vector<std::uint32_t> windowLength(count, 0);
-    {
-        const auto replaying = BeginReplay(files, plan, settings, texts, progress);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            for (std::uint32_t j = 0; j < count; ++j) {
-                if (!plan.Wanted(i, j)) continue;
-                if (texts.LoadPair(files[i], files[j])) {
-                    windowLength[i] =
-                        WindowLength(settings.sampling, texts.Length(files[i]), files[i]);
-                } else if (i != j) {
-                    for (std::uint32_t s = 0; s < samples; ++s)
-                        console.Log() << "Same files..." << std::endl;
-                }
-            }
+    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
+        if (texts.LoadPair(files[i], files[j])) {
+            windowLength[i] = WindowLength(settings.sampling, texts.Length(files[i]), files[i]);
+        } else if (i != j) {
+            for (std::uint32_t s = 0; s < samples; ++s)
+                console.Log() << "Same files..." << std::endl;
         }
-        texts.EndAhead();
-    }
+    });
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2 || samples == 0) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);

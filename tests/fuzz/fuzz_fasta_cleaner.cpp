@@ -17,6 +17,7 @@
 #include <string>
 
 #include "derived_files/clean_file.hpp"
+#include "failures/run_failure.hpp"
 
 namespace fs = std::filesystem;
 
@@ -126,15 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream(g_fasta, std::ios::binary | std::ios::trunc)
             << std::string(reinterpret_cast<const char*>(data), size);
     }
-    CFastaCleaner tooShort(clean.size() - 1);
-    std::cerr.setstate(std::ios::failbit);  // its message is expected
+    CFastaCleaner tooShort(velmor::Console(), clean.size() - 1);
     bool refused = false;
     try {
         tooShort(g_fasta);
-    } catch (const char*) {
+    } catch (const velmor::RunFailure&) {
         refused = true;
     }
-    std::cerr.clear();
     if (!refused) Fail("clean text over the limit accepted");
     std::size_t left = 0;
     for (const auto& entry : fs::directory_iterator(g_dir)) left += entry.path() != g_fasta;
