@@ -290,7 +290,10 @@ bool convert_number(const OptionField& field, const char* text, Record* args) {
             args->*field.integer = static_cast<int>(value);
             const long lowest =
                 field.kind == Kind::Integer ? INT_MIN : (field.kind == Kind::Count ? 0 : 1);
-            return *stop == '\0' && errno == 0 && value >= lowest && value <= INT_MAX;
+            // An empty --samples= counts as 0, as it always has; the options added since take
+            // no number for none.
+            const bool number = field.kind == Kind::Integer || stop != text;
+            return number && *stop == '\0' && errno == 0 && value >= lowest && value <= INT_MAX;
         }
         case Kind::Cell: {
             if (!decimal_index(text, &stop, &(args->*field.integer)) || *stop != ',') return false;
@@ -300,7 +303,8 @@ bool convert_number(const OptionField& field, const char* text, Record* args) {
         case Kind::Seed: {
             const unsigned long long value = std::strtoull(text, &stop, 0);
             args->*field.seed = static_cast<unsigned int>(value);
-            return *stop == '\0' && errno == 0 && !negative(text) && value <= UINT_MAX;
+            return stop != text && *stop == '\0' && errno == 0 && !negative(text) &&
+                   value <= UINT_MAX;
         }
         case Kind::Size: {
             const unsigned long long value = std::strtoull(text, &stop, 10);

@@ -243,6 +243,14 @@ TEST_F(ParserTest, NumericArgumentsMustBeWhollyNumbers) {
         {'c', "--tile=", "1,2,3", false, 0},
         {'c', "--tile=", "0x1,2", false, 0},
         {'c', "--tile=", "0,2147483648", false, 0},
+        // An empty value is no number for the options added since the original ones.
+        {'x', "--seed=", "", false, 0},
+        {'x', "--seed=", "  ", false, 0},
+        {'t', "--threads=", "", false, 0},
+        {'t', "-t", "", false, 0},
+        {'m', "--memory=", "", false, 0},
+        {'b', "--blocks=", "", false, 0},
+        {'c', "--tile=", "", false, 0},
     };
     for (const Case& c : cases) {
         const std::string option = c.option;
