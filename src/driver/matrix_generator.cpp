@@ -58,11 +58,11 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
         MergedTiles merged = MergeTileFiles(options);
         m_sequenceFiles = std::move(merged.files);
         matrices = std::move(merged.matrices);
-        RefuseClashingOutputs(options, m_sequenceFiles, names);
+        RefuseClashingOutputs(options, m_sequenceFiles, names, settings);
         WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
     } else {
         m_sequenceFiles = ReadArgFile(options);
-        RefuseClashingOutputs(options, m_sequenceFiles, names);
+        RefuseClashingOutputs(options, m_sequenceFiles, names, settings);
         WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
         bool planOnly = false;
         const CTilePlan plan = PlanTiles(options, settings, m_sequenceFiles, names, &planOnly);

@@ -94,6 +94,55 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
          Refused("names", distance, "list", "argument file"),
          "",
          1},
+        {"-o naming a clean file not made yet through a folder link",
+         [](const TempDir& dir) {
+             dir.write("list", "a.fa p.fa\n");
+             std::filesystem::create_directory_symlink(".", dir.file("here"));
+         },
+         {"-a", "list", "-o", "here/a.fa.cln"},
+         Refused("here/a.fa.cln", distance, "a.fa.cln", "clean file"),
+         "",
+         1},
+        {"-A naming the distance file through a folder link",
+         [](const TempDir& dir) {
+             dir.write("list", "a.fa p.fa\n");
+             std::filesystem::create_directory_symlink(".", dir.file("here"));
+         },
+         {"-a", "list", "-o", "r.dist", "-A", "here/r.dist"},
+         Refused("here/r.dist", acs, "r.dist", distance),
+         "",
+         1},
+        {"-o naming the suffix array file of another form",
+         list("a.fa p.fa"),
+         {"-a", "list", "-o", "p.fa.cln.dna.both.array"},
+         Refused("p.fa.cln.dna.both.array", distance, "p.fa.cln.dna.both.array",
+                 "suffix array file"),
+         "",
+         1},
+        {"-A naming the both-strands suffix array file",
+         list("a.fa p.fa"),
+         {"-a", "list", "-A", "a.fa.cln.both.array"},
+         Refused("a.fa.cln.both.array", acs, "a.fa.cln.both.array", "suffix array file"),
+         "",
+         1},
+        {"a listed FASTA file that is the clean file of another",
+         [](const TempDir& dir) {
+             dir.write("list", "a.fa a.fa.cln\n");
+             dir.write("a.fa.cln", kFastaP);
+         },
+         {"-a", "list"},
+         Refused("a.fa.cln", "clean file", "a.fa.cln", "FASTA file"),
+         "",
+         1},
+        {"a listed FASTA file that is the suffix array file of another",
+         [](const TempDir& dir) {
+             dir.write("list", "p.fa a.fa.cln.dna.array\n");
+             dir.write("a.fa.cln.dna.array", kFastaP);
+         },
+         {"-a", "list", "a.fa", "-d"},
+         Refused("a.fa.cln.dna.array", "suffix array file", "a.fa.cln.dna.array", "FASTA file"),
+         "",
+         1},
         {"-A naming the distance file",
          list("a.fa p.fa"),
          {"-a", "list", "-A", "out.dist"},
@@ -207,6 +256,31 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
             EXPECT_NE(c.out.find(Cleaned(name.substr(0, name.size() - 4))), std::string::npos)
                 << name;
         }
+    }
+}
+
+// Only files a run writes are checked against its inputs: a tile run writes no distance file,
+// and a run outside sampling mode writes no replicates.
+TEST(FaultsHostileNames, FilesARunNeverWritesAreNoClash) {
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"tile file named like the distance file",
+         {"-a", "list", "--blocks=2", "--tile=0,1", "--tile-output=out.dist"}},
+        {"replicates named like a FASTA file outside sampling mode",
+         {"-a", "list", "--replicates=a.fa"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("a.fa", kFastaA);
+        dir.write("p.fa", kFastaP);
+        dir.write("list", "a.fa p.fa\n");
+        const auto run = velmor_test::run_velmor(dir, c.args);
+        EXPECT_EQ(run.status, 0) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(dir.read("a.fa"), kFastaA);
     }
 }
 
