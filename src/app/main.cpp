@@ -2,6 +2,9 @@
 // construction of one CMatrixGenerator). Every failure of a run arrives here as a RunFailure and
 // is reported in this one place: its message on its channel, then its exit status. The option
 // parser reports its own errors and ends the process itself (status 1).
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <exception>
 #include <iostream>
 #include <new>
@@ -28,6 +31,21 @@ constexpr int kSystemFailureStatus = 2;
 // budget of the stage after it never counted.
 constexpr int kOwnMappingBytes = 256 * 1024;
 
+// A standard stream that was closed when the program started gets /dev/null, opened the wrong
+// way round: otherwise the first file the run opens would take its number, and the log would be
+// written into it (or the list read from it). Using it still fails, so a run without standard
+// output says so, and "-a -" without standard input is no empty list.
+void OccupyClosedStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 // Releases the options record however the run ends; a second release is harmless.
 class OptionsGuard {
   public:
@@ -46,6 +64,7 @@ int main(int argc, char** argv) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
 #endif
+    OccupyClosedStandardStreams();
     // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.
     velmor::RemoveTemporariesOnSignals();
     gengetopt_args_info options;
@@ -57,6 +76,9 @@ int main(int argc, char** argv) {
         const CMatrixGenerator run(options, settings, console);
     } catch (const velmor::RunFailure& failure) {
         failure.Print(console.Log(), console.Failure());
+        // Standard output gone (closed, a full disk): the message reaches standard error.
+        if (!console.Failure().good() && &console.Failure() == &std::cout)
+            std::cerr << failure.Message() << std::flush;
         return failure.Status();
     } catch (const std::bad_alloc&) {
         std::cerr << "Velmor: not enough memory to continue." << std::endl;

@@ -3,12 +3,34 @@
 // the FASTA names given as words.
 #include "driver/arg_file.hpp"
 
-#include <fstream>
-#include <iostream>
-#include <locale>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "derived_files/input_kind.hpp"
+#include <cerrno>
+#include <locale>
+#include <sstream>
+
 #include "failures/run_failure.hpp"
+
+namespace {
+
+// Reads fd to its end into text; false on a read error (a folder, a closed descriptor).
+bool ReadToEnd(int fd, std::string& text) {
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t got = read(fd, block, sizeof block);
+        if (got > 0) {
+            text.append(block, static_cast<std::size_t>(got));
+        } else if (got == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+}  // namespace
 
 bool ReadSequenceNames(std::istream& in, const std::string& prefix,
                        std::vector<std::string>& names) {
@@ -47,19 +69,27 @@ std::vector<std::string> ReadArgFile(const gengetopt_args_info& options) {
                 velmor::FailureChannel::kConsole,
                 "CMatrixGenerator: Encountring problem opening argument file: " + name + ".\n");
         };
-        std::ifstream argFile;
-        if (!standardInput) {
-            // A device (/dev/zero) never ends and a pipe blocks the open: only a regular file
-            // is a list.
-            if (KindOfInput(name) != InputKind::regular) fail();
-            argFile.open(name);
-            if (!argFile.is_open()) fail();
+        std::string text;
+        if (standardInput) {
+            // Standard input closed, or a folder, is no list: only a read that reaches the end is.
+            struct stat status {};
+            if (fstat(STDIN_FILENO, &status) != 0 || S_ISDIR(status.st_mode) ||
+                !ReadToEnd(STDIN_FILENO, text))
+                fail();
+        } else {
+            // A device (/dev/zero) never ends and a pipe blocks the open: only a regular file,
+            // as the very file opened shows it, is a list.
+            const int fd = name.find('\0') == std::string::npos
+                               ? open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                               : -1;
+            struct stat status {};
+            const bool regular = fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+            const bool read = regular && ReadToEnd(fd, text);
+            if (fd >= 0) close(fd);
+            if (!read) fail();
         }
-        std::istream& in = standardInput ? std::cin : argFile;
-        const bool complete = ReadSequenceNames(in, prefix, files);
-        // A file that opens but cannot be read (a read error) is no argument file either;
-        // taking it for an empty list would report a failed run as a run over no sequences.
-        if (!complete || in.bad()) fail();
+        std::istringstream in(text);
+        if (!ReadSequenceNames(in, prefix, files)) fail();
     }
     // FASTA names given as words come after the argument file's, used as typed: the user
     // wrote the path, so --path is not put in front. A merge's words are its tile files.

@@ -206,4 +206,36 @@ TEST(FaultsFullDisk, ListingsThatCannotBeWrittenAreNotReportedAsSuccess) {
     }
 }
 
+// Without a standard output (closed, or a full disk), the messages meant for it reach standard
+// error; without a standard input (closed, or a folder), "-a -" is no empty list.
+TEST(FaultsFullDisk, MissingStandardStreamsAreReportedOnStandardError) {
+    TempDir dir;
+    dir.write("x.fa", ">x\nACGTACGT\n");
+    dir.write("y.fa", ">y\nACGGT\n");
+    dir.write("out.dist", "before\n");
+    const std::string list = "CMatrixGenerator: Encountring problem opening argument file: ";
+    const std::string matrix = "CMatrixGenerator: Encountring problem writing output file: -.\n";
+    const struct {
+        const char* command;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"exec \"$0\" -a missing >&-", "", list + "missing.\n"},
+        {"exec \"$0\" -a missing >/dev/full", "", list + "missing.\n"},
+        {"exec \"$0\" -q -a - <&-", list + "-.\n", ""},
+        {"exec \"$0\" -q -a - < .", list + "-.\n", ""},
+        {"exec \"$0\" -q x.fa y.fa -o - >&-", "", matrix},
+        {"exec \"$0\" -q x.fa y.fa -o - >/dev/full", "", matrix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto run = velmor_test::run_program(
+            dir, {"/bin/sh", "-c", c.command, velmor_test::velmor_binary()});
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(dir.read("out.dist"), "before\n");
+    }
+}
+
 }  // namespace
