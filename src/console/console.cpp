@@ -41,4 +41,27 @@ std::ostream& NullSink() {
 
 bool IsStandardOutput(const char* name) { return name != nullptr && std::strcmp(name, "-") == 0; }
 
+std::string Printable(const std::string& name) {
+    std::string shown;
+    shown.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f) {
+            shown.push_back(c);
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else {
+            static const char kDigits[] = "0123456789abcdef";
+            shown += "\\x";
+            shown.push_back(kDigits[byte >> 4]);
+            shown.push_back(kDigits[byte & 15]);
+        }
+    }
+    return shown;
+}
+
 }  // namespace velmor

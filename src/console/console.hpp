@@ -10,6 +10,7 @@
 #define VELMOR_CONSOLE_CONSOLE_HPP
 
 #include <ostream>
+#include <string>
 
 namespace velmor {
 
@@ -41,6 +42,11 @@ std::ostream& NullSink();
 // Whether an output file name stands for standard output ("-"), which is never a file name
 // for the matrix outputs.
 bool IsStandardOutput(const char* name);
+
+// A file name as messages show it: its control characters (line ends, tabs, escape codes)
+// escaped as \n, \t, \r or \xHH, so that a name cannot break a message into lines or drive the
+// terminal; every other byte as it is.
+std::string Printable(const std::string& name);
 
 }  // namespace velmor
 

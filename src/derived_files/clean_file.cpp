@@ -57,8 +57,9 @@ bool SomethingAt(const std::string& name) {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& fileName) {
     // Ends the "Cleaning file" line already on the console.
-    throw SystemFailure(FailureChannel::kStandardError,
-                        "CFastaCleaner: " + what + "\nFilename: " + fileName + "\n", true);
+    throw SystemFailure(
+        FailureChannel::kStandardError,
+        "CFastaCleaner: " + what + "\nFilename: " + velmor::Printable(fileName) + "\n", true);
 }
 
 }  // namespace
@@ -120,16 +121,17 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
             return;
         case CleanJudgement::Step::fastaUnopenable:
             // "fasta file" and "Filename" run together, as the cleaner has always printed them.
-            throw SystemFailure(
-                FailureChannel::kStandardError,
-                "CFastaCleaner: Error opening fasta fileFilename: " + fastaFile + "\n");
+            throw SystemFailure(FailureChannel::kStandardError,
+                                "CFastaCleaner: Error opening fasta fileFilename: " +
+                                    velmor::Printable(fastaFile) + "\n");
         case CleanJudgement::Step::cleanUnopenable:
             break;
         case CleanJudgement::Step::clean: {
             velmor::AtomicFile out(cleanFile);
             if (!out.Open()) break;
             std::ostream& log = console.Log();
-            log << "CFastaCleaner: Cleaning file " << fastaFile << "..." << std::flush;
+            log << "CFastaCleaner: Cleaning file " << velmor::Printable(fastaFile) << "..."
+                << std::flush;
             if (judgement.problem != nullptr) Fail(judgement.problem, fastaFile);
             if (judgement.tooLong) {
                 Fail("Clean text too long; texts must be smaller than " +
@@ -142,9 +144,9 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
             return;
         }
     }
-    throw SystemFailure(
-        FailureChannel::kStandardError,
-        "CFastaCleaner: Error opening clean file\nFilename: " + cleanFile + "...\n");
+    throw SystemFailure(FailureChannel::kStandardError,
+                        "CFastaCleaner: Error opening clean file\nFilename: " +
+                            velmor::Printable(cleanFile) + "...\n");
 }
 
 void ThrowIfUnread(const CleanJudgement& judgement, const std::string& cleanFile) {
@@ -153,15 +155,15 @@ void ThrowIfUnread(const CleanJudgement& judgement, const std::string& cleanFile
         case CleanJudgement::Read::whole:
             return;
         case CleanJudgement::Read::notRegular:
-            message = "Problem opening clean file " + cleanFile;
+            message = "Problem opening clean file " + velmor::Printable(cleanFile);
             break;
         case CleanJudgement::Read::tooLarge:
-            message = "Clean file " + cleanFile + " is too large (" +
+            message = "Clean file " + velmor::Printable(cleanFile) + " is too large (" +
                       std::to_string(judgement.fileSize) +
                       " bytes); texts must be smaller than 2147483647 bytes.";
             break;
         case CleanJudgement::Read::failed:
-            message = "Problem reading clean file " + cleanFile;
+            message = "Problem reading clean file " + velmor::Printable(cleanFile);
             break;
     }
     throw SystemFailure(FailureChannel::kConsole, "CPWDistanceCalculator: " + message + "\n");

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "console/console.hpp"
+
 namespace velmor {
 namespace {
 
@@ -50,7 +52,7 @@ std::string IndexStem(const std::string& indexFolder, const std::string& input) 
 }
 
 std::string PrepareIndexFolder(const std::string& folder) {
-    const std::string name = "Velmor: index folder " + folder;
+    const std::string name = "Velmor: index folder " + Printable(folder);
     if (mkdir(folder.c_str(), kNewFolderMode) != 0 && errno != EEXIST)
         return name + " cannot be created: " + std::strerror(errno) + ".";
     struct stat status {};

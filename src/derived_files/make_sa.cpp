@@ -32,12 +32,12 @@ velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n, const std::stri
         case suffix_array_file_outcome::written:
             break;
         case suffix_array_file_outcome::cannot_open:
-            throw velmor::SuffixArrayFailure("ERROR: Unable to open text file " + fileName + "\n",
-                                             false);
+            throw velmor::SuffixArrayFailure(
+                "ERROR: Unable to open text file " + velmor::Printable(fileName) + "\n", false);
         case suffix_array_file_outcome::cannot_write:
             throw velmor::SuffixArrayFailure("ERROR: Unable to write suffix array file " +
-                                                 fileName + ": " + std::strerror(result.error) +
-                                                 "\n",
+                                                 velmor::Printable(fileName) + ": " +
+                                                 std::strerror(result.error) + "\n",
                                              false);
     }
     return result.written;

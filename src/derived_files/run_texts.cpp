@@ -15,7 +15,7 @@ constexpr std::uint64_t kLongestBothStrands = (longest_text - 1) / 2;
 // With --dna-only a sequence without any of the letters compared has no distance to anything.
 [[noreturn]] void BailOutWithoutDnaLetters(const std::string& sequenceFile) {
     throw velmor::UsageFailure(FailureChannel::kConsole,
-                               "CPWDistanceCalculator: " + sequenceFile +
+                               "CPWDistanceCalculator: " + velmor::Printable(sequenceFile) +
                                    " holds no A, C, G, T or U to compare with --dna-only. "
                                    "Bailing out...\n");
 }
@@ -99,7 +99,8 @@ void CRunTexts::EnsureArray(Kept& kept, const std::string& sequence) {
 
 bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
     std::ostream& log = m_console.Log();
-    log << "Reading files: " << seqA << " (seq A) and " << seqB << " (seq B)." << std::endl;
+    log << "Reading files: " << velmor::Printable(seqA) << " (seq A) and "
+        << velmor::Printable(seqB) << " (seq B)." << std::endl;
     if (seqA == seqB) return false;
     log << (m_options.cleanOverride ? "clean overidden." : "cleaning fasta.") << std::flush;
     Kept& a = Judged(seqA);
@@ -111,12 +112,12 @@ bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
     if (form.dnaOnly && a.prepared.letters == 0) BailOutWithoutDnaLetters(seqA);
     if (form.dnaOnly && b.prepared.letters == 0) BailOutWithoutDnaLetters(seqB);
     if (::SearchedLength(b.prepared.length, form) > longest_text) {
-        throw velmor::SystemFailure(FailureChannel::kConsole,
-                                    "CPWDistanceCalculator: Clean file " + m_names.CleanFile(seqB) +
-                                        " is too large to search both strands of (" +
-                                        std::to_string(b.prepared.length) +
-                                        " bytes); such texts must be smaller than " +
-                                        std::to_string(kLongestBothStrands + 1) + " bytes.\n");
+        throw velmor::SystemFailure(
+            FailureChannel::kConsole,
+            "CPWDistanceCalculator: Clean file " + velmor::Printable(m_names.CleanFile(seqB)) +
+                " is too large to search both strands of (" + std::to_string(b.prepared.length) +
+                " bytes); such texts must be smaller than " +
+                std::to_string(kLongestBothStrands + 1) + " bytes.\n");
     }
     EnsureArray(b, seqB);
     log << "Done reading. " << std::endl;

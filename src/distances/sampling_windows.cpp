@@ -1,5 +1,6 @@
 #include "distances/sampling_windows.hpp"
 
+#include "console/console.hpp"
 #include "failures/run_failure.hpp"
 
 namespace {
@@ -29,6 +30,7 @@ std::uint32_t WindowLength(const SamplingOptions& options, std::uint32_t n,
                                           static_cast<double>(options.portion));
     }
     if (static_cast<std::int64_t>(options.sampleSize) >= static_cast<std::int64_t>(n))
-        BailOut("Sample size must be smaller then all sequences. greater/equal to: " + seqA + ". ");
+        BailOut("Sample size must be smaller then all sequences. greater/equal to: " +
+                velmor::Printable(seqA) + ". ");
     return static_cast<std::uint32_t>(options.sampleSize);
 }

@@ -11,6 +11,7 @@
 #include <locale>
 #include <sstream>
 
+#include "console/console.hpp"
 #include "failures/run_failure.hpp"
 
 namespace {
@@ -67,7 +68,8 @@ std::vector<std::string> ReadArgFile(const gengetopt_args_info& options) {
         auto fail = [&]() {
             throw velmor::SystemFailure(
                 velmor::FailureChannel::kConsole,
-                "CMatrixGenerator: Encountring problem opening argument file: " + name + ".\n");
+                "CMatrixGenerator: Encountring problem opening argument file: " +
+                    velmor::Printable(name) + ".\n");
         };
         std::string text;
         if (standardInput) {

@@ -73,7 +73,8 @@ void CMatrixFiles::Write(const std::vector<const CMatrix<double>*>& matrices,
     auto fail = [&](const char* problem) {
         throw velmor::SystemFailure(velmor::FailureChannel::kConsole,
                                     std::string("CMatrixGenerator: Encountring problem ") +
-                                        problem + " output file: " + fileName + ".\n");
+                                        problem + " output file: " + velmor::Printable(fileName) +
+                                        ".\n");
     };
 
     // "-" is standard output, as in every tool of a pipeline; the listings, when printed, have

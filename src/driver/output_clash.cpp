@@ -127,8 +127,9 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
         clash = FindOutputClash(read, derived, false);
     }
     if (!clash) return;
-    throw velmor::UsageFailure(velmor::FailureChannel::kConsole,
-                               "CMatrixGenerator: Output file " + clash->output.name + " (" +
-                                   clash->output.role + ") would overwrite " + clash->other.name +
-                                   " (" + clash->other.role + "). Bailing out...\n");
+    throw velmor::UsageFailure(
+        velmor::FailureChannel::kConsole,
+        "CMatrixGenerator: Output file " + velmor::Printable(clash->output.name) + " (" +
+            clash->output.role + ") would overwrite " + velmor::Printable(clash->other.name) +
+            " (" + clash->other.role + "). Bailing out...\n");
 }

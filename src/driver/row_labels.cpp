@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/console.hpp"
 #include "driver/matrix_generator.hpp"
 
 namespace {
@@ -11,11 +12,6 @@ namespace {
 constexpr std::size_t kShortLabel = 10;  // characters PHYLIP keeps of a name
 constexpr std::size_t kShortWidth = 13;  // default label plus its blanks
 const std::string kGzipSuffix = ".gz";
-
-// The label a row of the chosen format carries, without its padding.
-std::string LabelOf(const std::string& entry, bool longLabels) {
-    return longLabels ? LongRowLabel(entry) : CMatrixGenerator::RowLabel(entry, nullptr);
-}
 
 }  // namespace
 
@@ -30,7 +26,13 @@ std::string WholeLabel(const std::string& entry, bool* hasExtension) {
     const std::size_t dot = name.rfind('.');
     const bool cut = dot != std::string::npos && dot >= base;
     if (hasExtension != nullptr) *hasExtension = cut;
-    return name.substr(base, cut ? dot - base : std::string::npos);
+    std::string label = name.substr(base, cut ? dot - base : std::string::npos);
+    // A line end or a tab in a label would break the row of a matrix file apart.
+    for (char& c : label) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) c = '_';
+    }
+    return label;
 }
 
 std::string LongRowLabel(const std::string& entry) {
@@ -70,8 +72,10 @@ std::vector<std::string> RowStarts(const std::vector<std::string>& entries, bool
 }
 
 std::string SharedLabelWarning(const std::vector<std::string>& entries, bool longLabels) {
-    std::vector<std::string> labels;
-    for (const std::string& entry : entries) labels.push_back(LabelOf(entry, longLabels));
+    // Labels as the matrix file writes them, without the blanks that end them: what a tree tool
+    // reads as the name ("ab" and "ab " are one).
+    std::vector<std::string> labels = RowStarts(entries, longLabels);
+    for (std::string& label : labels) label.erase(label.find_last_not_of(' ') + 1);
     std::string groups;
     std::vector<bool> named(entries.size(), false);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -88,7 +92,8 @@ std::string SharedLabelWarning(const std::vector<std::string>& entries, bool lon
         if (files.size() < 2) continue;
         groups += groups.empty() ? "" : "; ";
         groups += "\"" + labels[i] + "\" for";
-        for (std::size_t k = 0; k < files.size(); ++k) groups += (k == 0 ? " " : ", ") + files[k];
+        for (std::size_t k = 0; k < files.size(); ++k)
+            groups += (k == 0 ? " " : ", ") + velmor::Printable(files[k]);
     }
     if (groups.empty()) return "";
     return "Velmor: warning: rows of different files get the same label in the matrix files: " +

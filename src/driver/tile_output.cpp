@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "atomic_file/user_output_file.hpp"
+#include "console/console.hpp"
 #include "driver/arg_file.hpp"
 #include "failures/run_failure.hpp"
 #include "tiles/cell_options.hpp"
@@ -53,7 +54,8 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
     auto fail = [&](const char* problem) {
         throw velmor::SystemFailure(velmor::FailureChannel::kConsole,
                                     std::string("CMatrixGenerator: Encountring problem ") +
-                                        problem + " output file: " + name + ".\n");
+                                        problem + " output file: " + velmor::Printable(name) +
+                                        ".\n");
     };
     velmor::UserOutputFile file(name);
     if (!file.Open()) fail("opening");

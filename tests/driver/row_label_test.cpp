@@ -77,6 +77,15 @@ TEST(RowLabel, LongLabelsWholeAndSafeForNewick) {
               (std::vector<std::string>{"long_name_   ", "b            ", "x   "}));
 }
 
+// A line end or a tab in a file name would break a row of the matrix file apart.
+TEST(RowLabel, ControlCharactersOfNamesBecomeUnderscores) {
+    std::size_t count = 0;
+    EXPECT_EQ(CMatrixGenerator::RowLabel("a\nb\t.fa", &count), "a_b_");
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(LongRowLabel("x\r\x1b[2J.fa"), "x__[2J");
+    EXPECT_EQ(RowStarts({"new\nrow.fa"}, false), std::vector<std::string>{"new_row      "});
+}
+
 TEST(RowLabel, WarningNamesEveryGroupOfClashingFiles) {
     struct Case {
         std::vector<std::string> entries;
@@ -94,6 +103,16 @@ TEST(RowLabel, WarningNamesEveryGroupOfClashingFiles) {
          true,
          "Velmor: warning: rows of different files get the same label in the matrix files: "
          "\"a\" for x/a.fa, y/a.fa.\n"},
+        // Labels as written: a blank at the end is padding, and control characters are "_".
+        {{"ab.fa", "ab .fa"},
+         false,
+         "Velmor: warning: rows of different files get the same label in the matrix files: "
+         "\"ab\" for ab.fa, ab .fa (--long-labels keeps whole names).\n"},
+        {{"a\tb.fa", "a_b.fa"},
+         false,
+         "Velmor: warning: rows of different files get the same label in the matrix files: "
+         "\"a_b\" for a\\tb.fa, a_b.fa (--long-labels keeps whole names).\n"},
+        {{"ab.fa", "ab .fa"}, true, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(SharedLabelWarning(c.entries, c.longLabels), c.warning);
 }

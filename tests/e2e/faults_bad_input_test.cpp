@@ -93,6 +93,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
     const std::string cleaned = "CFastaCleaner: Cleaning file p.fa...Done.\n";
     // A name read from a binary argument file; cut at its NUL it would name a.fa.
     const std::string nul = std::string("a.fa") + '\0' + "junk";
+    // Messages show the name's control characters escaped.
+    const std::string shownNul = "a.fa\\x00junk";
     // The longest name whose suffix array file still fits a folder of 255-byte names.
     const std::string longest = std::string(242, 's') + ".fa";
     const Case cases[] = {
@@ -205,8 +207,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
          "",
          {},
          {},
-         Same(nul) + Reading(nul, "p.fa") + "cleaning fasta.",
-         "CFastaCleaner: Error opening fasta fileFilename: " + nul + "\n",
+         Same(shownNul) + Reading(shownNul, "p.fa") + "cleaning fasta.",
+         "CFastaCleaner: Error opening fasta fileFilename: " + shownNul + "\n",
          2},
         {"argument file with a NUL byte inside a name, cleaning overridden",
          {{"a.fa", ">a\nACGT\n"}, {"p.fa", kPartner}},
@@ -215,8 +217,8 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
          "",
          {},
          {},
-         Same(nul) + Reading(nul, "p.fa") + "clean overidden.CPWDistanceCalculator: " +
-             "Problem opening clean file " + nul + ".cln\n",
+         Same(shownNul) + Reading(shownNul, "p.fa") + "clean overidden.CPWDistanceCalculator: " +
+             "Problem opening clean file " + shownNul + ".cln\n",
          "",
          2,
          {"-a", "list", "-C"}},

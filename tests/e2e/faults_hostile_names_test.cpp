@@ -284,4 +284,20 @@ TEST(FaultsHostileNames, FilesARunNeverWritesAreNoClash) {
     }
 }
 
+// A file name with a line end injects no row into a matrix file and no line into the log.
+TEST(FaultsHostileNames, ControlCharactersOfNamesBreakNoLine) {
+    TempDir dir;
+    const std::string name = "two\nlines.fa";
+    dir.write(name, kFastaA);
+    dir.write("p.fa", kFastaP);
+    const auto run = velmor_test::run_velmor(dir, {name, "p.fa"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find(name), std::string::npos);
+    EXPECT_NE(run.out.find("Reading files: two\\nlines.fa (seq A) and p.fa (seq B).\n"),
+              std::string::npos);
+    const std::string dist = dir.read("out.dist");
+    EXPECT_EQ(std::count(dist.begin(), dist.end(), '\n'), 3);
+    EXPECT_EQ(dist.substr(0, 16), "\t2\ntwo_lines    ");
+}
+
 }  // namespace
