@@ -5,9 +5,12 @@
 //   tree_score error TRUE.dist TOOL.dist [NAME]
 //       mean relative error in %, pairs without a number in the tool, pairs scored
 //       (NAME: only the pairs with that genome); a pair without a number counts as 100 %
-//   tree_score compare A.dist B.dist       the same for two tools, relative to their mean
+//   tree_score compare A.dist B.dist       the same for two tools, relative to their mean, and
+//                                          Pearson's correlation of their distances
 //   tree_score mean MATRIX                 mean distance over the pairs
 //   tree_score cell MATRIX NAME1 NAME2     one distance
+//   tree_score symmetric MATRICES          every matrix of the file with both cells of a pair at
+//                                          their mean, labels strict (PHYLIP neighbor reads them)
 //   tree_score scale MATRIX FACTOR         the matrix with every cell times FACTOR, on stdout
 //   tree_score tree TRUE.nwk TOOL.nwk [FACTOR]
 //       normalised Robinson-Foulds distance (unrooted splits; RF / (2 (n - 3))), the true
@@ -44,9 +47,11 @@ sim::Tree ReadOneTree(const std::string& path) {
     return trees[0];
 }
 
+// Sorted, so that splits print their names in order.
 std::vector<std::string> LeafNames(const sim::Tree& tree) {
     std::vector<std::string> names;
     for (int leaf : sim::LeafNodes(tree)) names.push_back(tree.nodes[leaf].name);
+    std::sort(names.begin(), names.end());
     return names;
 }
 
@@ -141,7 +146,11 @@ int Run(int argc, char** argv) {
         return 0;
     }
     if (command == "compare" && argc == 4) {
-        PrintError(sim::RelativeDifference(ReadOne(argv[2]), ReadOne(argv[3])));
+        const sim::DistanceMatrix first = ReadOne(argv[2]);
+        const sim::DistanceMatrix second = ReadOne(argv[3]);
+        const sim::MatrixError difference = sim::RelativeDifference(first, second);
+        std::printf("%.2f %zu %zu %.4f\n", 100.0 * difference.mean_relative, difference.failed,
+                    difference.cells, sim::Correlation(first, second));
         return 0;
     }
     if (command == "mean" && argc == 3) {
@@ -150,6 +159,17 @@ int Run(int argc, char** argv) {
     }
     if (command == "cell" && argc == 5) {
         std::printf("%.8g\n", sim::CellOf(ReadOne(argv[2]), argv[3], argv[4]));
+        return 0;
+    }
+    if (command == "symmetric" && argc == 3) {
+        for (sim::DistanceMatrix& matrix : sim::ReadPhylipMatrices(argv[2])) {
+            for (std::size_t i = 0; i < matrix.Size(); ++i) {
+                for (std::size_t j = i + 1; j < matrix.Size(); ++j) {
+                    matrix.At(i, j) = matrix.At(j, i) = (matrix.At(i, j) + matrix.At(j, i)) / 2.0;
+                }
+            }
+            sim::WritePhylipMatrix(std::cout, matrix);
+        }
         return 0;
     }
     if (command == "scale" && argc == 4) {
@@ -172,7 +192,8 @@ int Run(int argc, char** argv) {
     }
     if (command == "support" && argc >= 4) return Support(argc, argv);
     std::cerr << "usage: tree_score self-check | error TRUE TOOL [NAME] | compare A B |\n"
-                 "       mean M | cell M NAME1 NAME2 | scale M FACTOR | tree TRUE.nwk TOOL.nwk "
+                 "       mean M | cell M NAME1 NAME2 | symmetric M | scale M FACTOR | tree "
+                 "TRUE.nwk TOOL.nwk "
                  "[FACTOR] |\n"
                  "       support TRUE.nwk LABEL=TREES...\n";
     return 2;

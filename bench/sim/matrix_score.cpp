@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -63,6 +65,34 @@ MatrixError RelativeDifference(const DistanceMatrix& first, const DistanceMatrix
     }
     difference.mean_relative = difference.cells ? sum / static_cast<double>(difference.cells) : 0.0;
     return difference;
+}
+
+double Correlation(const DistanceMatrix& first, const DistanceMatrix& second) {
+    std::vector<std::pair<double, double>> pairs;
+    for (std::size_t i = 0; i < first.Size(); ++i) {
+        for (std::size_t j = i + 1; j < first.Size(); ++j) {
+            const double a = (first.At(i, j) + first.At(j, i)) / 2.0;
+            const double b = CellOf(second, first.names[i], first.names[j]);
+            if (std::isfinite(a) && std::isfinite(b)) pairs.emplace_back(a, b);
+        }
+    }
+    double mean_a = 0.0;
+    double mean_b = 0.0;
+    for (const auto& p : pairs) {
+        mean_a += p.first;
+        mean_b += p.second;
+    }
+    mean_a /= static_cast<double>(pairs.size());
+    mean_b /= static_cast<double>(pairs.size());
+    double ab = 0.0;
+    double aa = 0.0;
+    double bb = 0.0;
+    for (const auto& p : pairs) {
+        ab += (p.first - mean_a) * (p.second - mean_b);
+        aa += (p.first - mean_a) * (p.first - mean_a);
+        bb += (p.second - mean_b) * (p.second - mean_b);
+    }
+    return ab / std::sqrt(aa * bb);
 }
 
 double MeanDistance(const DistanceMatrix& matrix) {

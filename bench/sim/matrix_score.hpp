@@ -28,6 +28,10 @@ MatrixError RelativeError(const DistanceMatrix& truth, const DistanceMatrix& too
 // `failed` counts the pairs where one of them has none (each adds 1 to the mean).
 MatrixError RelativeDifference(const DistanceMatrix& first, const DistanceMatrix& second);
 
+// Pearson's correlation of the two tools' distances over the pairs where both have a number:
+// whether they order the pairs alike, whatever their units (1 when they are proportional).
+double Correlation(const DistanceMatrix& first, const DistanceMatrix& second);
+
 // The mean over pairs of different names.
 double MeanDistance(const DistanceMatrix& matrix);
 
