@@ -25,7 +25,8 @@
 #   TOOLS     the tools to run, of velmor, andi and phylonium (default all three)
 #   THREADS   threads of every tool (default: every CPU)
 #   REPEATS   runs of each tool per set, alternating between the tools; the time printed is
-#             the median (default 1: the machine may be shared, so times are as noisy as its load)
+#             the median (default 3; the machine may be shared, so times are as noisy as its
+#             load). The distances are the same on every run.
 #   SEED      seed of every simulated set (default 1: sets of one size share their tree)
 #   BUILD     build folder (default build-bench); WORK: sets and outputs (default BUILD/accuracy)
 set -euo pipefail
@@ -33,7 +34,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD:-$root/build-bench}
 work=${WORK:-$build/accuracy}
 threads=${THREADS:-$(nproc)}
-repeats=${REPEATS:-1}
+repeats=${REPEATS:-3}
 seed=${SEED:-1}
 tools=${TOOLS:-velmor andi phylonium}
 velmor=${VELMOR:-$build/src/velmor -q -r -d -L -o -}
@@ -72,8 +73,9 @@ simulation() {
     esac
 }
 
-# Genomes of Debian packages, unpacked once into WORK/debian. Files are named NAME.fa: andi and
-# phylonium label a matrix row with the file name less ".fa", as Velmor does with -L.
+# Genomes of Debian packages, unpacked once into WORK/debian. Files are named NAME.fa with no
+# other dot: andi and phylonium label a matrix row with the file name less ".fa" (andi cuts at
+# the first dot), as Velmor does with -L.
 debian_package() {  # package
     local dir="$work/debian/$1"
     if [ ! -d "$dir/x" ]; then
@@ -86,8 +88,8 @@ fetch_real_set() {  # set folder
     local x files=() f name
     case $1 in
         mers) x=$(debian_package parsnp) || return 1
-            files=("$x"/usr/share/doc/parsnp/examples/mers_virus/genomes/*.fna
-                   "$x"/usr/share/doc/parsnp/examples/mers_virus/ref/*.fna) ;;
+            # 46 genomes; the reference folder holds one of them again.
+            files=("$x"/usr/share/doc/parsnp/examples/mers_virus/genomes/*.fna) ;;
         ecoli | ecoli-damage) species=E.Coli ;;&
         hpylori) species=H.Pylori ;;&
         saureus) species=S.Aureus ;;&
@@ -98,6 +100,7 @@ fetch_real_set() {  # set folder
     esac
     for f in "${files[@]}"; do
         name=$(basename "$f"); name=${name%.gz}; name=${name%.fasta}; name=${name%.fna}
+        name=${name//./_}  # andi cuts a label at its first dot
         case $f in *.gz) gzip -dc "$f" >"$2/$name.fa" ;; *) cp "$f" "$2/$name.fa" ;; esac
     done
 }
@@ -106,7 +109,9 @@ now() { date +%s%N; }
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
 
 # run_tools DIR FILE...: every tool on the files, REPEATS times alternating; DIR/TOOL.dist holds
-# its matrix (empty when it failed) and DIR/TOOL.seconds the median wall time.
+# its matrix and DIR/TOOL.log its messages, DIR/TOOL.seconds the median wall time. andi and
+# phylonium exit with 1 when they warn about little homology but still print a matrix, so a
+# tool counts as failed only when its output is no matrix.
 run_tools() {
     local dir=$1 tool start end k
     shift
@@ -119,9 +124,9 @@ run_tools() {
                 velmor) $velmor -t "$threads" "$@" ;;
                 andi) andi -j -t "$threads" "$@" ;;
                 phylonium) phylonium -t "$threads" "$@" ;;
-            esac >"$dir/$tool.dist" 2>"$dir/$tool.log" || : >"$dir/$tool.dist"
+            esac >"$dir/$tool.dist" 2>"$dir/$tool.log" || echo "exit status $?" >>"$dir/$tool.log"
             end=$(now)
-            echo "($end - $start) / 1000000000" | bc -l >>"$dir/$tool.times"
+            awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f\n", (b - a) / 1e9}' >>"$dir/$tool.times"
         done
     done
     rm -f "$dir"/*.cln "$dir"/*.cln.*
@@ -129,20 +134,22 @@ run_tools() {
 }
 
 # nj_tree MATRIX TREE: quicktree's NJ tree of the matrix scaled to a mean of 1 (quicktree writes
-# 5 decimals); prints the factor, or fails when the matrix has a pair without a number.
+# 5 decimals); prints the factor, or fails when the matrix has a pair without a number or fewer
+# than 4 rows (quicktree never ends on 2).
 nj_tree() {
     local mean factor
+    [ "$(head -1 "$1" | tr -d ' \t')" -ge 4 ] || return 1
     mean=$("$bin/tree_score" mean "$1")
     case $mean in *nan* | *inf* | 0) return 1 ;; esac
-    factor=$(echo "1 / $mean" | bc -l)
+    factor=$(awk -v m="$mean" 'BEGIN {printf "%.10g", 1 / m}')
     "$bin/tree_score" scale "$1" "$factor" >"$1.scaled"
-    quicktree -in m -out t "$1.scaled" >"$2" 2>/dev/null || return 1
+    timeout 300 quicktree -in m -out t "$1.scaled" >"$2" 2>/dev/null || return 1
     echo "$factor"
 }
 
 # One table for a simulated set.
 simulated_table() {
-    local set=$1 dir="$work/$1" files tool matrix error nan tree factor only focus=""
+    local set=$1 dir="$work/$1" files tool matrix error nan tree factor only seconds focus=""
     rm -rf "$dir" && mkdir -p "$dir"
     # shellcheck disable=SC2046
     "$bin/simulate_genomes" "$dir" $(simulation "$set") --seed "$seed" >/dev/null
@@ -167,8 +174,10 @@ simulated_table() {
             tree=$("$bin/tree_score" tree "$dir/tree.nwk" "$dir/$tool.nwk" "$factor")
         fi
         read -r rf missed _ length <<<"$tree"
+        seconds=-
+        [ -s "$dir/$tool.seconds" ] && seconds=$(printf %.2f "$(cat "$dir/$tool.seconds")")
         printf "%-10s %8s %5s %6s %6s %7s %8s" "$tool" "$error" "$nan" "$rf" "$missed" "$length" \
-            "$(printf %.2f "$(cat "$dir/$tool.seconds" 2>/dev/null || echo 0)")"
+            "$seconds"
         if [ -n "$focus" ]; then
             read -r only _ < <("$bin/tree_score" error "$dir/true.dist" "$matrix" "$focus")
             printf " %9s" "$only"
@@ -179,7 +188,7 @@ simulated_table() {
 
 # One table for a real set: agreement of andi and phylonium, each tool against them.
 real_table() {
-    local set=$1 dir="$work/$1" files tool peer difference nan rf row
+    local set=$1 dir="$work/$1" files tool peer difference nan r rf row
     rm -rf "$dir" && mkdir -p "$dir"
     if ! fetch_real_set "$set" "$dir"; then
         printf "\n== %s: not available (Debian package not fetched) ==\n" "$set"
@@ -188,7 +197,9 @@ real_table() {
     files=("$dir"/*.fa)
     run_tools "$dir" "${files[@]}"
     for tool in $tools; do
-        [ -s "$dir/$tool.dist" ] && nj_tree "$dir/$tool.dist" "$dir/$tool.nwk" >/dev/null || rm -f "$dir/$tool.nwk"
+        if [ ! -s "$dir/$tool.dist" ] || ! nj_tree "$dir/$tool.dist" "$dir/$tool.nwk" >/dev/null; then
+            rm -f "$dir/$tool.nwk"
+        fi
     done
     printf "\n== %s: %s genomes, mean letters %s ==\n" "$set" "${#files[@]}" \
         "$(cat "${files[@]}" | grep -v '>' | tr -d '\n' | wc -c | awk -v n=${#files[@]} '{printf "%.0f", $1 / n}')"
@@ -197,27 +208,29 @@ real_table() {
         printf "andi vs phylonium: mean relative difference %s %%, %s pairs without a number in one\n" \
             "$difference" "$nan"
     fi
-    printf "%-10s %10s %8s" tool "mean d" seconds
-    for peer in andi phylonium; do printf " %14s %5s %8s" "vs-$peer%" nan "RF-$peer"; done
+    printf "%31s | %-27s | %-27s\n" "" "against andi" "against phylonium"
+    printf "%-10s %11s %8s" tool "mean d" seconds
+    for peer in andi phylonium; do printf " | %7s %4s %6s %6s" "diff%" nan r RF; done
     printf "\n"
     for tool in $tools; do
         if [ ! -s "$dir/$tool.dist" ]; then
-            printf "%-10s %10s\n" "$tool" failed
+            printf "%-10s %11s\n" "$tool" failed
             continue
         fi
-        row=$(printf "%-10s %10s %8.2f" "$tool" "$("$bin/tree_score" mean "$dir/$tool.dist")" \
+        row=$(printf "%-10s %11s %8.2f" "$tool" "$("$bin/tree_score" mean "$dir/$tool.dist")" \
             "$(cat "$dir/$tool.seconds")")
         for peer in andi phylonium; do
             if [ "$peer" = "$tool" ] || [ ! -s "$dir/$peer.dist" ]; then
-                row+=$(printf " %14s %5s %8s" - - -)
+                row+=$(printf " | %7s %4s %6s %6s" - - - -)
                 continue
             fi
-            read -r difference nan _ < <("$bin/tree_score" compare "$dir/$peer.dist" "$dir/$tool.dist")
+            read -r difference nan _ r < <("$bin/tree_score" compare "$dir/$peer.dist" "$dir/$tool.dist")
             rf=-
-            if [ ${#files[@]} -ge 4 ] && [ -s "$dir/$tool.nwk" ] && [ -s "$dir/$peer.nwk" ]; then
+            if [ -s "$dir/$tool.nwk" ] && [ -s "$dir/$peer.nwk" ]; then
                 rf=$("$bin/tree_score" tree "$dir/$peer.nwk" "$dir/$tool.nwk" | cut -d' ' -f1)
             fi
-            row+=$(printf " %14s %5s %8s" "$difference" "$nan" "$rf")
+            case $r in *nan*) r=- ;; *) r=$(printf %.3f "$r") ;; esac
+            row+=$(printf " | %7s %4s %6s %6s" "$difference" "$nan" "$r" "$rf")
         done
         echo "$row"
     done
