@@ -4,8 +4,8 @@
 //       cuts the genome into K contigs at random places (records are cut at their ends too),
 //       reverse-complements half of them and writes them in random order as >contig1, ...
 //   damage_genome nruns IN OUT SHARE [SEED] [MIN=1000] [MAX=2000]
-//       replaces letters by runs of N of MIN to MAX letters at random places that do not
-//       overlap, until the runs cover SHARE of the genome; the length stays the same.
+//       replaces letters by runs of N of MIN to MAX letters at random places that neither
+//       overlap nor touch, until the runs cover SHARE of the genome; the length stays the same.
 // The same bytes for the same arguments.
 #include <algorithm>
 #include <cctype>
@@ -85,8 +85,9 @@ void InsertNRuns(std::vector<sim::FastaRecord>& records, double share, std::size
         const std::size_t length = shortest + random.Below(longest - shortest + 1);
         if (length > total) throw std::invalid_argument("runs longer than the genome");
         const std::size_t start = random.Below(total - length + 1);
+        // A letter at least between two runs, or they would merge into a longer one.
         const bool overlaps = std::any_of(runs.begin(), runs.end(), [&](const auto& run) {
-            return start < run.second && run.first < start + length;
+            return start <= run.second && run.first <= start + length;
         });
         if (overlaps) continue;
         runs.emplace_back(start, start + length);
