@@ -10,14 +10,20 @@
 # splits it misses, the NJ tree's length over the true tree's, and the wall time. The row
 # "alignment" scores the Jukes-Cantor distances of the true alignment (gaps left out): what a
 # perfect aligner with the JC correction would get. Real sets: how far andi and phylonium are
-# apart, and each tool against them (relative differences) with the RF distances of the NJ
-# trees. E. coli DH1 against MG1655: each tool's distance as given, with DH1 cut into 20 contigs
+# apart, and each tool against them (mean relative difference, Pearson's r of the distances,
+# RF distance of the NJ trees). E. coli DH1 against MG1655: each tool's distance as given, with DH1 cut into 20 contigs
 # (half reverse-complemented, shuffled) and with 5 % of DH1 in N runs of 1-2 kb, and the change.
 #
-# usage: bench/accuracy.sh                 (about 6 minutes on 15 CPUs; needs root for apt-get)
+# The sets: 8 x 1 Mbp at d = 0.001 to 0.3, 8 x 100 kbp at 0.05 and 0.2, 32 x 100 kbp at 0.1
+# (branch lengths uniform in 0.2-1.8 times their mean, and again exponential: short inner
+# branches), 8 x 1 Mbp at 0.1 with indels, with gene rates (gamma 0.5), with multi-copy
+# elements, with 20 % unrelated sequence in t01 (the error of t01's pairs alone is shown too);
+# MERS of parsnp, E. coli, H. pylori, S. aureus, V. cholerae of ragout-examples.
+#
+# usage: bench/accuracy.sh                 (about 3 minutes on 15 CPUs; needs root for apt-get)
 # settings, from the environment:
-#   SETS      "all" (default), "quick" (the 100 kbp sets, one 1 Mbp set and the damaged
-#             E. coli, about a minute), or set names (the headings of the tables: s8x1M-d0.05,
+#   SETS      "all" (default), "quick" (the 100 kbp sets of uniform branches, one 1 Mbp set
+#             and the damaged E. coli, about a minute), or set names (the headings of the tables: s8x1M-d0.05,
 #             s8x1M-indels, mers, ecoli-damage, ...)
 #   VELMOR    Velmor's command before its thread option and the files; default
 #             "BUILD/src/velmor -q -r -d -L -o -" (Velmor's time is a cold run: its derived
@@ -50,7 +56,7 @@ done
 mkdir -p "$work"
 
 simulated_sets="s8x1M-d0.001 s8x1M-d0.01 s8x1M-d0.05 s8x1M-d0.1 s8x1M-d0.2 s8x1M-d0.3
-    s8x100k-d0.05 s8x100k-d0.2 s32x100k-d0.1
+    s8x100k-d0.05 s8x100k-d0.2 s32x100k-d0.1 s32x100k-d0.1-exp
     s8x1M-indels s8x1M-gamma s8x1M-repeats s8x1M-unrelated"
 real_sets="mers ecoli hpylori saureus vcholerae"
 case ${SETS:-all} in
@@ -62,6 +68,8 @@ esac
 # The simulator's settings of each set.
 simulation() {
     case $1 in
+        s32x100k-d0.1-exp)  # exponential branch lengths: short inner branches
+            echo "--leaves 32 --length 100000 --distance 0.1 --branch-lengths exponential" ;;
         s8x1M-d*) echo "--leaves 8 --length 1000000 --distance ${1#s8x1M-d}" ;;
         s8x100k-d*) echo "--leaves 8 --length 100000 --distance ${1#s8x100k-d}" ;;
         s32x100k-d*) echo "--leaves 32 --length 100000 --distance ${1#s32x100k-d}" ;;
