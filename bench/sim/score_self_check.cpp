@@ -130,8 +130,8 @@ void CheckMatrices() {
     Expect(Near(MeanDistance(truth), 7.0 / 3.0), "mean distance");
     DistanceMatrix doubled = truth;
     for (double& cell : doubled.cells) cell = 2.0 * cell + 1.0;  // linear: r stays 1
-    // A linear map of the cells gives 1. Pairs 1, 2, 4 against 3, 2, 4: deviations -4/3, -1/3, 5/3 and
-    // 0, -1, 1, so r = 2 / sqrt(14/3 * 2) = 0.654654.
+    // A linear map of the cells gives 1. Pairs 1, 2, 4 against 3, 2, 4: deviations -4/3, -1/3, 5/3
+    // and 0, -1, 1, so r = 2 / sqrt(14/3 * 2) = 0.654654.
     Expect(Near(Correlation(truth, doubled), 1.0) &&
                std::fabs(Correlation(truth, other) - 0.654654) < 1e-6,
            "correlation");
