@@ -23,6 +23,7 @@
 
 #include "bisection_match.hpp"
 #include "parallel/parallel_for.hpp"
+#include "parallel/thread_cap.hpp"
 #include "reference/match_index.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
 
@@ -128,7 +129,7 @@ void RunPair(std::size_t size, const Divergence& div) {
     const double setup = SecondsSince(setupStart);
 
     std::uint64_t total1 = 0, totalAll = 0, pieces1 = 0, piecesAll = 0;
-    const unsigned cpus = AllowedCpuCount();
+    const unsigned cpus = velmor::AllowedCpuCount();
     const double fast1 = BestSeconds([&] { total1 = index.OverlappingTotal(ua, n, 1); });
     const double fastAll = BestSeconds([&] { totalAll = index.OverlappingTotal(ua, n, cpus); });
     const double pieces1s = BestSeconds([&] { pieces1 = index.NonOverlappingPieces(ua, n, 1); });
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
         "bisection, on the leading positions shown; speedup: ref / index on one thread;\n"
         "nonov: non-overlapping pieces; B/byte: index bytes per byte of B; peak: resident\n"
         "set of the pair's process before the bisection runs.\n\n",
-        AllowedCpuCount());
+        velmor::AllowedCpuCount());
     std::printf(
         "| size B    | diverg.   | setup s 1t | setup s all | ref ms/Mbp           | fast 1t  | "
         "fast all | speedup "
