@@ -4,13 +4,14 @@
 // file.
 #include "derived_files/clean_file.hpp"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
-#include <filesystem>
+#include <algorithm>
 
 #include "atomic_file/atomic_file.hpp"
-#include "derived_files/input_kind.hpp"
+#include "derived_files/index_folder.hpp"
 #include "derived_files/opened_file.hpp"
+#include "derived_files/trusted_file.hpp"
 #include "failures/run_failure.hpp"
 #include "sequences/clean_text.hpp"
 #include "sequences/fasta_source.hpp"
@@ -20,15 +21,8 @@ namespace {
 using velmor::FailureChannel;
 using velmor::SystemFailure;
 
-// A clean file made before its FASTA file was last changed holds the old sequence. A FASTA file
-// that is gone leaves its clean file valid: it can no longer be made again.
-bool IsOlderThan(const struct stat& derived, const std::string& source) {
-    struct stat sourceStatus {};
-    if (stat(source.c_str(), &sourceStatus) != 0) return false;
-    const timespec& made = derived.st_mtim;
-    const timespec& changed = sourceStatus.st_mtim;
-    return made.tv_sec < changed.tv_sec ||
-           (made.tv_sec == changed.tv_sec && made.tv_nsec < changed.tv_nsec);
+bool Before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
 // Reads the whole open file into judgement.text, as the loader reads a clean file.
@@ -49,10 +43,35 @@ void ReadWhole(COpenedFile& file, std::uint64_t longestText, CleanJudgement& jud
     }
 }
 
-// Whether a file (or a link, even one into nothing) stands under name.
-bool SomethingAt(const std::string& name) {
-    std::error_code ignored;
-    return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+enum class Belonging { no, byRecord, byAge };
+
+// Whether a clean file of status still belongs to the FASTA file as judgement saw it: by its
+// origin record, or for a clean file without one (made before there were records), by the age of
+// the files. A clean file whose FASTA file is gone is still used: it can no longer be made again.
+Belonging StillBelongs(const CleanFileNames& names, const struct stat& status,
+                       const CleanJudgement& judgement, const std::string& realPath) {
+    std::optional<FastaOrigin> origin = ReadOrigin(names.origin, InputOwnerOf(judgement));
+    // A record speaks for the clean file it was written with only: one made again by other
+    // means (by hand) is judged as a clean file without a record.
+    if (origin && origin->clean != IdentityOf(status)) origin.reset();
+    if (origin) {
+        const FastaOrigin now = OriginOf(judgement.fasta, realPath);
+        if (origin->realPath != now.realPath) return Belonging::no;
+        return !judgement.fastaFound || origin->fasta == now.fasta ? Belonging::byRecord
+                                                                   : Belonging::no;
+    }
+    // In an index folder every clean file has its record: without one, its name may be another
+    // input's that hashes alike.
+    if (names.recordPath) return Belonging::no;
+    return !judgement.fastaFound || !Before(status.st_mtim, judgement.fasta.st_mtim)
+               ? Belonging::byAge
+               : Belonging::no;
+}
+
+// A clean file that is no longer trusted is replaced, not used; its reason is told when it
+// cannot be.
+bool ToldWhenNotReplaced(const std::string& distrust) {
+    return !distrust.empty() && distrust != "not a regular file";
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& fileName) {
@@ -64,49 +83,74 @@ bool SomethingAt(const std::string& name) {
 
 }  // namespace
 
-CleanJudgement JudgeCleanFile(const std::string& fastaFile, const std::string& cleanFile,
-                              bool cleanOverride, std::uint64_t longestText) {
+uid_t InputOwnerOf(const CleanJudgement& judgement) {
+    return judgement.fastaFound ? judgement.fasta.st_uid : geteuid();
+}
+
+mode_t DerivedModeOf(const CleanJudgement& judgement) {
+    return DerivedMode(judgement.fastaFound ? judgement.fasta.st_mode : 0644);
+}
+
+CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
+                              const CleanLimits& limits) {
     CleanJudgement judgement;
     if (cleanOverride) {
-        COpenedFile file(cleanFile);
-        ReadWhole(file, longestText, judgement);
+        // The clean file is the input here: it is read as it is, wherever it leads.
+        COpenedFile file(names.clean);
+        judgement.fastaFound = file.Descriptor() >= 0;
+        judgement.fasta = file.Status();
+        ReadWhole(file, limits.longestText, judgement);
         return judgement;
     }
     // No file has a name with a NUL byte in it (one read from a binary argument file); the system
     // would cut such a name short at the NUL and open some other file.
-    const bool nameless = fastaFile.find('\0') != std::string::npos;
+    const bool nameless = names.fasta.find('\0') != std::string::npos;
+    judgement.fastaFound = !nameless && stat(names.fasta.c_str(), &judgement.fasta) == 0;
+    const std::string realPath = names.recordPath ? velmor::RealPathOf(names.fasta) : "-";
     {
-        // "Already cleaned" means: the clean file opens for writing, and is not stale.
-        COpenedFile existing(cleanFile, true);
+        // "Already cleaned" means: a trusted clean file that opens for writing, and belongs to
+        // the FASTA file as it is.
+        const int fd = nameless ? -1 : OpenDerived(names.clean, true);
+        COpenedFile existing(fd);
         struct stat status = existing.Status();
-        const bool found =
-            existing.Descriptor() >= 0 || (!nameless && stat(cleanFile.c_str(), &status) == 0);
-        const bool stale = !nameless && found && IsOlderThan(status, fastaFile);
-        if (!nameless && !stale && existing.Descriptor() >= 0) {
-            ReadWhole(existing, longestText, judgement);
+        const bool present =
+            existing.Descriptor() >= 0 || (!nameless && lstat(names.clean.c_str(), &status) == 0);
+        judgement.distrust = present ? DistrustOf(status, InputOwnerOf(judgement)) : "";
+        const Belonging belonging =
+            present ? StillBelongs(names, status, judgement, realPath) : Belonging::no;
+        const bool belongs = belonging != Belonging::no;
+        if (existing.Descriptor() >= 0 && judgement.distrust.empty() && belongs) {
+            ReadWhole(existing, limits.longestText, judgement);
+            // A clean file kept by its age gets its record now, for the runs after this one.
+            judgement.recordMissing = belonging == Belonging::byAge && judgement.fastaFound &&
+                                      judgement.read == CleanJudgement::Read::whole;
+            judgement.origin = OriginOf(judgement.fasta, realPath);
+            judgement.origin.clean = IdentityOf(status);
             return judgement;
         }
         // A device would be cleaned for ever and a pipe would block the open; a folder opens and
         // fails at reading.
         CFastaSource in;
-        if (nameless || KindOfInput(fastaFile) == InputKind::other || !in.Open(fastaFile)) {
+        if (nameless || !in.Open(names.fasta)) {
             judgement.step = CleanJudgement::Step::fastaUnopenable;
             return judgement;
         }
-        if (!stale && SomethingAt(cleanFile)) {
-            // Either a clean file we may not overwrite, or one that a concurrent run has just put
-            // in place; the latter is as good as ours.
-            COpenedFile again(cleanFile, true);
-            if (again.Descriptor() < 0) {
-                judgement.step = CleanJudgement::Step::cleanUnopenable;
-            } else {
-                ReadWhole(again, longestText, judgement);
-            }
+        // An existing clean file of the FASTA file as it is that may not be written is refused,
+        // as it has always been; a stale or untrusted one is replaced.
+        if (present && judgement.distrust.empty() && belongs) {
+            judgement.step = CleanJudgement::Step::cleanUnopenable;
             return judgement;
         }
         judgement.step = CleanJudgement::Step::clean;
-        if (!velmor::CleanInto(in, longestText, judgement.text, judgement.tooLong)) {
+        // Recorded as the very descriptor that is read shows the file.
+        judgement.fasta = in.Status();
+        judgement.fastaFound = true;
+        judgement.origin = OriginOf(in.Status(), realPath);
+        velmor::CleanTextStop stop = velmor::CleanTextStop::none;
+        if (!velmor::CleanInto(in, {limits.longestText, limits.memoryText}, judgement.text, stop)) {
             judgement.problem = in.Problem();
+            judgement.tooLong = stop == velmor::CleanTextStop::longestText;
+            judgement.overBudget = stop == velmor::CleanTextStop::inflatedText;
             judgement.text.clear();
         }
     }
@@ -114,70 +158,102 @@ CleanJudgement JudgeCleanFile(const std::string& fastaFile, const std::string& c
 }
 
 void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text, std::size_t length,
-                     const std::string& fastaFile, const std::string& cleanFile,
-                     const velmor::Console& console, std::uint64_t longestText) {
+                     const CleanFileNames& names, const velmor::Console& console,
+                     const CleanLimits& limits) {
+    std::string hint;
     switch (judgement.step) {
         case CleanJudgement::Step::kept:
+            // Nothing to say if the record cannot be written (a read-only folder): the clean file
+            // is still judged by its age then.
+            if (judgement.recordMissing)
+                WriteOrigin(names.origin, judgement.origin, DerivedModeOf(judgement));
             return;
         case CleanJudgement::Step::fastaUnopenable:
             // "fasta file" and "Filename" run together, as the cleaner has always printed them.
             throw SystemFailure(FailureChannel::kStandardError,
                                 "CFastaCleaner: Error opening fasta fileFilename: " +
-                                    velmor::Printable(fastaFile) + "\n");
+                                    velmor::Printable(names.fasta) + "\n");
         case CleanJudgement::Step::cleanUnopenable:
             break;
         case CleanJudgement::Step::clean: {
-            velmor::AtomicFile out(cleanFile);
-            if (!out.Open()) break;
+            const mode_t mode = DerivedModeOf(judgement);
+            velmor::AtomicFile out(names.clean);
+            if (!out.Open(mode)) {
+                if (ToldWhenNotReplaced(judgement.distrust)) {
+                    hint = "Velmor: the clean file there is " + judgement.distrust +
+                           ", so it is not used, and it cannot be replaced: keep the derived "
+                           "files elsewhere with --index-dir=FOLDER.\n";
+                }
+                break;
+            }
             std::ostream& log = console.Log();
-            log << "CFastaCleaner: Cleaning file " << velmor::Printable(fastaFile) << "..."
+            log << "CFastaCleaner: Cleaning file " << velmor::Printable(names.fasta) << "..."
                 << std::flush;
-            if (judgement.problem != nullptr) Fail(judgement.problem, fastaFile);
+            if (judgement.problem != nullptr) Fail(judgement.problem, names.fasta);
             if (judgement.tooLong) {
                 Fail("Clean text too long; texts must be smaller than " +
-                         std::to_string(longestText + 1) + " bytes",
-                     fastaFile);
+                         std::to_string(limits.longestText + 1) + " bytes",
+                     names.fasta);
+            }
+            if (judgement.overBudget) {
+                Fail("Clean text of gzip data too long for the memory budget of " +
+                         std::to_string(limits.memoryBudget) +
+                         " bytes (--memory); texts may hold " + std::to_string(limits.memoryText) +
+                         " bytes each",
+                     names.fasta);
             }
             if (!out.Write(text, length) || !out.Commit())
-                Fail("Error writing clean file", cleanFile + "...");
+                Fail("Error writing clean file", names.shown + "...");
+            FastaOrigin origin = judgement.origin;
+            origin.clean = IdentityOf(out.Committed());
+            if (!WriteOrigin(names.origin, origin, mode))
+                Fail("Error writing clean file", names.shown + ".from...");
             log << "Done." << std::endl;
             return;
         }
     }
     throw SystemFailure(FailureChannel::kStandardError,
                         "CFastaCleaner: Error opening clean file\nFilename: " +
-                            velmor::Printable(cleanFile) + "...\n");
+                            velmor::Printable(names.shown) + "...\n" + hint);
 }
 
-void ThrowIfUnread(const CleanJudgement& judgement, const std::string& cleanFile) {
+void ThrowIfUnread(const CleanJudgement& judgement, const std::string& shownClean) {
     std::string message;
     switch (judgement.read) {
         case CleanJudgement::Read::whole:
             return;
         case CleanJudgement::Read::notRegular:
-            message = "Problem opening clean file " + velmor::Printable(cleanFile);
+            message = "Problem opening clean file " + velmor::Printable(shownClean);
             break;
         case CleanJudgement::Read::tooLarge:
-            message = "Clean file " + velmor::Printable(cleanFile) + " is too large (" +
+            message = "Clean file " + velmor::Printable(shownClean) + " is too large (" +
                       std::to_string(judgement.fileSize) +
                       " bytes); texts must be smaller than 2147483647 bytes.";
             break;
         case CleanJudgement::Read::failed:
-            message = "Problem reading clean file " + velmor::Printable(cleanFile);
+            message = "Problem reading clean file " + velmor::Printable(shownClean);
             break;
     }
     throw SystemFailure(FailureChannel::kConsole, "CPWDistanceCalculator: " + message + "\n");
 }
 
-CFastaCleaner::CFastaCleaner(const velmor::Console& console, std::uint64_t longestText)
-    : m_console(console), m_longestText(longestText) {}
+CleanFileNames NamesBeside(const std::string& fastaFile) {
+    CleanFileNames names;
+    names.fasta = fastaFile;
+    names.clean = fastaFile + ".cln";
+    names.origin = names.clean + ".from";
+    names.shown = names.clean;
+    return names;
+}
 
-void CFastaCleaner::operator()(const std::string& fastaFile, const std::string& cleanFile) {
-    const CleanJudgement judgement = JudgeCleanFile(fastaFile, cleanFile, false, m_longestText);
-    CommitCleanFile(judgement, judgement.text.data(), judgement.text.size(), fastaFile, cleanFile,
-                    m_console, m_longestText);
+CFastaCleaner::CFastaCleaner(const velmor::Console& console, std::uint64_t longestText)
+    : m_console(console) {
+    m_limits.longestText = longestText;
 }
 
 void CFastaCleaner::operator()(const std::string& fastaFile) {
-    (*this)(fastaFile, fastaFile + ".cln");
+    const CleanFileNames names = NamesBeside(fastaFile);
+    const CleanJudgement judgement = JudgeCleanFile(names, false, m_limits);
+    CommitCleanFile(judgement, judgement.text.data(), judgement.text.size(), names, m_console,
+                    m_limits);
 }

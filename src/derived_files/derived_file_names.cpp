@@ -1,12 +1,14 @@
 #include "derived_files/derived_file_names.hpp"
 
-#include "derived_files/index_folder.hpp"
-
-CDerivedNames::CDerivedNames(std::string indexFolder) : m_indexFolder(std::move(indexFolder)) {}
+CDerivedNames::CDerivedNames(std::shared_ptr<const velmor::CIndexFolder> folder)
+    : m_folder(std::move(folder)) {}
 
 std::string CDerivedNames::CleanFile(const std::string& fastaFile) const {
-    return (m_indexFolder.empty() ? fastaFile : velmor::IndexStem(m_indexFolder, fastaFile)) +
-           ".cln";
+    return (m_folder ? velmor::IndexStem(m_folder->Access(), fastaFile) : fastaFile) + ".cln";
+}
+
+std::string CDerivedNames::OriginFile(const std::string& fastaFile) const {
+    return CleanFile(fastaFile) + ".from";
 }
 
 std::string CDerivedNames::SearchedTextName(const std::string& fastaFile, CompareForm form) const {
@@ -21,7 +23,7 @@ std::string CDerivedNames::ArrayFile(const std::string& fastaFile, CompareForm f
 }
 
 std::vector<std::string> CDerivedNames::AllFiles(const std::string& fastaFile) const {
-    std::vector<std::string> files{CleanFile(fastaFile)};
+    std::vector<std::string> files{CleanFile(fastaFile), OriginFile(fastaFile)};
     for (const bool dnaOnly : {false, true}) {
         for (const bool bothStrands : {false, true}) {
             CompareForm form;
@@ -31,6 +33,16 @@ std::vector<std::string> CDerivedNames::AllFiles(const std::string& fastaFile) c
         }
     }
     return files;
+}
+
+std::string CDerivedNames::Shown(const std::string& derivedFile) const {
+    if (!m_folder) return derivedFile;
+    auto withSlash = [](const std::string& folder) {
+        return folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    };
+    const std::string access = withSlash(m_folder->Access());
+    if (derivedFile.compare(0, access.size(), access) != 0) return derivedFile;
+    return withSlash(m_folder->Given()) + derivedFile.substr(access.size());
 }
 
 std::string SuffixArrayFileName(const std::string& textFile) { return textFile + ".array"; }

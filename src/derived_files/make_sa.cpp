@@ -24,10 +24,13 @@ void RefuseIfTooLong(std::uint32_t n) {
     }
 }
 
-// Stores sa as file_name; a file that cannot be created or written ends the run with its
+// Stores sa as the target's file; a file that cannot be created or written ends the run with its
 // message, the file it would have replaced left as it was.
-velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n, const std::string& fileName) {
-    const suffix_array_file_result result = write_suffix_array_file(sa, n, fileName);
+velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n,
+                            const suffix_array_target& target) {
+    const std::string fileName = SuffixArrayFileName(target.shown);
+    const suffix_array_file_result result =
+        write_suffix_array_file(sa, n, SuffixArrayFileName(target.name), target.mode);
     switch (result.outcome) {
         case suffix_array_file_outcome::written:
             break;
@@ -44,11 +47,11 @@ velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n, const std::stri
 }
 
 // The end of every build: the file written, with its messages.
-velmor::FileStamp WriteSorted(std::uint32_t n, const char* name, const sa_index* sa,
-                              const velmor::Console& console) {
+velmor::FileStamp WriteSorted(std::uint32_t n, const suffix_array_target& target,
+                              const sa_index* sa, const velmor::Console& console) {
     std::ostream& log = console.Log();
     log << "Writing to file..." << std::flush;
-    const velmor::FileStamp written = WriteFile(sa, n, SuffixArrayFileName(name));
+    const velmor::FileStamp written = WriteFile(sa, n, target);
     log << "Done." << std::endl;
     return written;
 }
@@ -80,15 +83,16 @@ velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char
         failure = sort_suffixes(copy, sa, threads, progress);
     }
     if (!failure.empty()) FailConstruction(failure);
-    return WriteSorted(n, name, sa, console);
+    return WriteSorted(n, {name, name}, sa, console);
 }
 
-velmor::FileStamp store_sorted_sa(std::uint32_t n, const char* name, const sa_index* sa,
-                                  const std::string& sortFailure, const velmor::Console& console) {
+velmor::FileStamp store_sorted_sa(std::uint32_t n, const suffix_array_target& target,
+                                  const sa_index* sa, const std::string& sortFailure,
+                                  const velmor::Console& console) {
     RefuseIfTooLong(n);
     console.Log() << "Constructing suffix array..." << std::flush;
     if (!sortFailure.empty()) FailConstruction(sortFailure);
-    return WriteSorted(n, name, sa, console);
+    return WriteSorted(n, target, sa, console);
 }
 
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out, unsigned threads) {

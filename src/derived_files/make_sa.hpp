@@ -10,6 +10,8 @@
 #ifndef VELMOR_DERIVED_FILES_MAKE_SA_HPP
 #define VELMOR_DERIVED_FILES_MAKE_SA_HPP
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -32,10 +34,19 @@ velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char
                           sa_index* sa, const velmor::Console& console, unsigned threads,
                           velmor::WorkCounter* progress = nullptr);
 
+// Where a suffix array file goes: name + ".array", shown in messages as shown + ".array", with
+// mode (-1: 0666 less the umask).
+struct suffix_array_target {
+    std::string name;
+    std::string shown;
+    mode_t mode = static_cast<mode_t>(-1);
+};
+
 // What make_sa prints and writes for a suffix array sorted earlier (on other threads, ahead of
 // the loop that stores it): sortFailure, when not empty, is the message of a sort that failed.
-velmor::FileStamp store_sorted_sa(std::uint32_t n, const char* name, const sa_index* sa,
-                                  const std::string& sortFailure, const velmor::Console& console);
+velmor::FileStamp store_sorted_sa(std::uint32_t n, const suffix_array_target& target,
+                                  const sa_index* sa, const std::string& sortFailure,
+                                  const velmor::Console& console);
 
 // Builds the suffix array of text[0..n-1] into out[0..n-1], printing nothing. Returns 0.
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out,

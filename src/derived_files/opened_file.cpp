@@ -14,6 +14,13 @@ COpenedFile::COpenedFile(const std::string& name, bool forUpdate) {
     }
 }
 
+COpenedFile::COpenedFile(int fd) : m_fd(fd) {
+    if (m_fd >= 0 && fstat(m_fd, &m_status) != 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
 COpenedFile::~COpenedFile() {
     if (m_fd >= 0) close(m_fd);
 }

@@ -17,6 +17,8 @@ class COpenedFile {
     // creating it); a name holding a NUL byte opens nothing (the system would cut it short and
     // open another file), and a pipe does not block the open.
     explicit COpenedFile(const std::string& name, bool forUpdate = false);
+    // Takes over fd (-1 for none), an open file of the caller's.
+    explicit COpenedFile(int fd);
     ~COpenedFile();
     COpenedFile(const COpenedFile&) = delete;
     COpenedFile& operator=(const COpenedFile&) = delete;

@@ -1,13 +1,16 @@
 #include "derived_files/prepared_text.hpp"
 
+#include <xxhash.h>
+
+#include "derived_files/derived_file_names.hpp"
 #include "derived_files/suffix_array_file.hpp"
 #include "sequences/strand_transform.hpp"
 #include "suffix_array/sort_suffixes.hpp"
 
-PreparedText PrepareText(const TextSource& source, bool cleanOverride, CompareForm form,
-                         unsigned threads, bool keepEntries) {
+PreparedText PrepareText(const TextSource& source, const PrepareOptions& options) {
+    const CompareForm form = options.form;
     PreparedText prepared;
-    prepared.clean = JudgeCleanFile(source.fastaFile, source.cleanFile, cleanOverride);
+    prepared.clean = JudgeCleanFile(source.clean, options.cleanOverride, options.limits);
     const CleanJudgement& clean = prepared.clean;
     const bool hasText =
         (clean.step == CleanJudgement::Step::kept && clean.read == CleanJudgement::Read::whole) ||
@@ -15,6 +18,7 @@ PreparedText PrepareText(const TextSource& source, bool cleanOverride, CompareFo
     if (!hasText) return prepared;
     prepared.text = std::move(prepared.clean.text);
     prepared.length = static_cast<std::uint32_t>(prepared.text.size());
+    prepared.checksum = XXH64(prepared.text.data(), prepared.text.size(), 0);
     prepared.letters =
         form.dnaOnly ? CountDnaLetters(prepared.text.data(), prepared.length) : prepared.length;
     if (form.dnaOnly && clean.step == CleanJudgement::Step::clean)
@@ -27,16 +31,18 @@ PreparedText PrepareText(const TextSource& source, bool cleanOverride, CompareFo
     MakeSearchedText(prepared.text, form);
     if (!source.searched) return prepared;
 
-    prepared.array = JudgeArrayFile(prepared.text, source.arrayFile, threads, keepEntries);
+    prepared.array =
+        JudgeArrayFile(prepared.text, SuffixArrayFileName(source.arrayName),
+                       InputOwnerOf(prepared.clean), options.threads, options.keepEntries);
     return prepared;
 }
 
 ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std::string& arrayFile,
-                              unsigned threads, bool keepEntries) {
+                              uid_t owner, unsigned threads, bool keepEntries) {
     ArrayJudgement array;
     const auto m = static_cast<std::uint32_t>(text.size());
     array.entries.resize(m);
-    if (ReadSuffixArrayFile(arrayFile, m, array.entries.data()) == ArrayFileRead::read &&
+    if (ReadSuffixArrayFile(arrayFile, m, array.entries.data(), owner) == ArrayFileRead::read &&
         IsSuffixArrayOf(text.data(), m, array.entries.data(), threads)) {
         array.step = ArrayJudgement::Step::valid;
         if (!keepEntries) std::vector<sa_index>().swap(array.entries);

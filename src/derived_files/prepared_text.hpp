@@ -13,12 +13,16 @@
 #include "sequences/searched_text.hpp"
 #include "suffix_array/sa_index.hpp"
 
+// Bytes held per byte of a text while it is prepared: the text, its suffix array, and the sorter's
+// or the checker's working memory.
+constexpr std::uint64_t kWorkingBytesPerByte = 6;
+
 // One file of the run, and what the run needs of it.
 struct TextSource {
-    std::string fastaFile;  // as listed
-    std::string cleanFile;  // its clean file
-    std::string arrayFile;  // the suffix array file of its searched text
-    bool searched = false;  // it is B of some pair: its suffix array file is made sure of
+    CleanFileNames clean;    // the FASTA file as listed, its clean file and record
+    std::string arrayName;   // the searched text's name: its suffix array file without ".array"
+    std::string arrayShown;  // the same as messages show it
+    bool searched = false;   // it is B of some pair: its suffix array file is made sure of
 };
 
 // What the suffix array file of a searched text came to.
@@ -34,6 +38,10 @@ struct ArrayJudgement {
 };
 
 struct PreparedText {
+    // The files derived from the text: no more readable than its input, and its input's owner's
+    // as well as the user's.
+    mode_t DerivedMode() const { return DerivedModeOf(clean); }
+
     // The clean text to write when the clean file is (re)made: the start of text, or cleanToWrite.
     const unsigned char* CleanBytes() const {
         return cleanToWrite.empty() ? text.data() : cleanToWrite.data();
@@ -43,17 +51,27 @@ struct PreparedText {
     std::uint32_t length = 0;         // of the clean text
     std::uint64_t letters = 0;        // the length the distance counts
     std::vector<unsigned char> text;  // the searched text, once the clean text was read
+    std::uint64_t checksum = 0;       // XXH64 of the clean text read or cleaned
     // The clean text to write, when the searched text no longer begins with it (--dna-only).
     std::vector<unsigned char> cleanToWrite;
     ArrayJudgement array;
 };
 
-// Prepares source on `threads` threads. keepEntries: a valid file's entries are kept too.
-PreparedText PrepareText(const TextSource& source, bool cleanOverride, CompareForm form,
-                         unsigned threads, bool keepEntries);
+// How a text is prepared: the form, the limits of a clean text, the threads of the checks and
+// sorts, and whether a valid suffix array file's entries are kept.
+struct PrepareOptions {
+    bool cleanOverride = false;
+    CompareForm form;
+    CleanLimits limits;
+    unsigned threads = 1;
+    bool keepEntries = false;
+};
 
-// The suffix array file arrayFile judged against the searched text: read and checked, or sorted.
+PreparedText PrepareText(const TextSource& source, const PrepareOptions& options);
+
+// The suffix array file arrayFile judged against the searched text: read and checked (a file that
+// may not be trusted is unfit; owner: of the text's input), or sorted.
 ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std::string& arrayFile,
-                              unsigned threads, bool keepEntries);
+                              uid_t owner, unsigned threads, bool keepEntries);
 
 #endif

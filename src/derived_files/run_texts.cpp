@@ -27,11 +27,31 @@ CRunTexts::CRunTexts(Options options, CDerivedNames names, velmor::Console conso
 
 TextSource CRunTexts::SourceOf(const std::string& sequence, bool searched) const {
     TextSource source;
-    source.fastaFile = sequence;
-    source.cleanFile = m_names.CleanFile(sequence);
-    source.arrayFile = m_names.ArrayFile(sequence, m_options.form);
+    source.clean.fasta = sequence;
+    source.clean.clean = m_names.CleanFile(sequence);
+    source.clean.origin = m_names.OriginFile(sequence);
+    source.clean.shown = m_names.Shown(source.clean.clean);
+    source.clean.recordPath = m_names.InIndexFolder();
+    source.arrayName = m_names.SearchedTextName(sequence, m_options.form);
+    source.arrayShown = m_names.Shown(source.arrayName);
     source.searched = searched;
     return source;
+}
+
+PrepareOptions CRunTexts::PrepareOptionsOf() const {
+    PrepareOptions options;
+    options.cleanOverride = m_options.cleanOverride;
+    options.form = m_options.form;
+    options.threads = m_options.threads;
+    options.keepEntries = m_options.keepArrays;
+    if (m_options.memoryBudget != 0) {
+        // A clean text is held with its searched form and, while it is sorted, its suffix array
+        // and the sorter's working memory: about this many bytes per byte.
+        const std::uint64_t perByte = kWorkingBytesPerByte * (m_options.form.bothStrands ? 2 : 1);
+        options.limits.memoryText = m_options.memoryBudget / perByte;
+        options.limits.memoryBudget = m_options.memoryBudget;
+    }
+    return options;
 }
 
 void CRunTexts::PrepareAhead(const std::vector<std::string>& files,
@@ -55,8 +75,7 @@ void CRunTexts::PrepareAhead(const std::vector<std::string>& files,
     for (const std::string& file : order)
         sources.push_back(SourceOf(file, searched.count(file) > 0));
     m_ahead =
-        std::make_unique<CTextsAhead>(std::move(sources), m_options.cleanOverride, m_options.form,
-                                      m_options.threads, bytes, m_options.keepArrays, progress);
+        std::make_unique<CTextsAhead>(std::move(sources), PrepareOptionsOf(), bytes, progress);
 }
 
 CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {
@@ -64,16 +83,14 @@ CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {
     if (found != m_texts.end()) return found->second;
     std::unique_ptr<PreparedText> prepared = m_ahead ? m_ahead->Take(sequence) : nullptr;
     const TextSource source = SourceOf(sequence, true);
-    if (!prepared) {
-        prepared = std::make_unique<PreparedText>(PrepareText(source, m_options.cleanOverride,
-                                                              m_options.form, m_options.threads,
-                                                              m_options.keepArrays));
-    }
+    const PrepareOptions options = PrepareOptionsOf();
+    if (!prepared) prepared = std::make_unique<PreparedText>(PrepareText(source, options));
     if (!m_options.cleanOverride) {
-        CommitCleanFile(prepared->clean, prepared->CleanBytes(), prepared->length, sequence,
-                        source.cleanFile, m_console);
+        CommitCleanFile(prepared->clean, prepared->CleanBytes(), prepared->length, source.clean,
+                        m_console, options.limits);
     }
     Kept& kept = m_texts[sequence];
+    kept.source = source;
     kept.prepared = std::move(*prepared);
     std::vector<unsigned char>().swap(kept.prepared.cleanToWrite);
     m_heldBytes += kept.prepared.text.size();
@@ -87,12 +104,14 @@ void CRunTexts::EnsureArray(Kept& kept, const std::string& sequence) {
     const auto m = static_cast<std::uint32_t>(kept.prepared.text.size());
     if (array.step == ArrayJudgement::Step::none) {
         // Prepared as a text only ever A: judged now that it is B.
-        array = JudgeArrayFile(kept.prepared.text, m_names.ArrayFile(sequence, m_options.form),
-                               m_options.threads, m_options.keepArrays);
+        array = JudgeArrayFile(kept.prepared.text, SuffixArrayFileName(kept.source.arrayName),
+                               InputOwnerOf(kept.prepared.clean), m_options.threads,
+                               m_options.keepArrays);
     }
     if (array.step == ArrayJudgement::Step::build) {
-        const std::string name = m_names.SearchedTextName(sequence, m_options.form);
-        store_sorted_sa(m, name.c_str(), array.entries.data(), array.sortFailure, m_console);
+        const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
+                                         kept.prepared.DerivedMode()};
+        store_sorted_sa(m, target, array.entries.data(), array.sortFailure, m_console);
     }
     if (!m_options.keepArrays) std::vector<sa_index>().swap(array.entries);
 }
@@ -105,8 +124,8 @@ bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
     log << (m_options.cleanOverride ? "clean overidden." : "cleaning fasta.") << std::flush;
     Kept& a = Judged(seqA);
     Kept& b = Judged(seqB);
-    ThrowIfUnread(a.prepared.clean, m_names.CleanFile(seqA));
-    ThrowIfUnread(b.prepared.clean, m_names.CleanFile(seqB));
+    ThrowIfUnread(a.prepared.clean, a.source.clean.shown);
+    ThrowIfUnread(b.prepared.clean, b.source.clean.shown);
     // The checks of the pair in the form compared, in this order.
     const CompareForm form = m_options.form;
     if (form.dnaOnly && a.prepared.letters == 0) BailOutWithoutDnaLetters(seqA);
@@ -114,7 +133,7 @@ bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
     if (::SearchedLength(b.prepared.length, form) > longest_text) {
         throw velmor::SystemFailure(
             FailureChannel::kConsole,
-            "CPWDistanceCalculator: Clean file " + velmor::Printable(m_names.CleanFile(seqB)) +
+            "CPWDistanceCalculator: Clean file " + velmor::Printable(b.source.clean.shown) +
                 " is too large to search both strands of (" + std::to_string(b.prepared.length) +
                 " bytes); such texts must be smaller than " +
                 std::to_string(kLongestBothStrands + 1) + " bytes.\n");
@@ -158,4 +177,9 @@ std::uint64_t CRunTexts::Measured(const std::string& sequence) const {
 const sa_index* CRunTexts::SuffixArray(const std::string& sequence) const {
     const Kept* kept = Find(sequence);
     return kept == nullptr ? nullptr : kept->prepared.array.entries.data();
+}
+
+std::uint64_t CRunTexts::Checksum(const std::string& sequence) const {
+    const Kept* kept = Find(sequence);
+    return kept == nullptr ? 0 : kept->prepared.checksum;
 }

@@ -28,10 +28,11 @@
 class CRunTexts {
   public:
     struct Options {
-        bool cleanOverride = false;  // clean files are read as they are, never made
-        CompareForm form;            // the text searched, and its suffix array file
-        unsigned threads = 1;        // for the checks and sorts of suffix arrays
-        bool keepArrays = false;     // B's suffix array stays in memory (SuffixArray)
+        bool cleanOverride = false;      // clean files are read as they are, never made
+        CompareForm form;                // the text searched, and its suffix array file
+        unsigned threads = 1;            // for the checks and sorts of suffix arrays
+        bool keepArrays = false;         // B's suffix array stays in memory (SuffixArray)
+        std::uint64_t memoryBudget = 0;  // the run's: bounds each clean text (0 for none)
     };
     CRunTexts(Options options, CDerivedNames names, velmor::Console console);
 
@@ -64,11 +65,14 @@ class CRunTexts {
     std::uint32_t SearchedLength(const std::string& sequence) const;
     // With keepArrays, the suffix array of the searched text of a sequence loaded as B.
     const sa_index* SuffixArray(const std::string& sequence) const;
+    // The XXH64 checksum of a sequence's clean text, as the run read or cleaned it.
+    std::uint64_t Checksum(const std::string& sequence) const;
     // Bytes of all kept texts.
     std::uint64_t HeldBytes() const { return m_heldBytes; }
 
   private:
     struct Kept {
+        TextSource source;
         PreparedText prepared;
         bool arrayEnsured = false;
     };
@@ -76,6 +80,7 @@ class CRunTexts {
     void EnsureArray(Kept& kept, const std::string& sequence);
     const Kept* Find(const std::string& sequence) const;
     TextSource SourceOf(const std::string& sequence, bool searched) const;
+    PrepareOptions PrepareOptionsOf() const;
 
     Options m_options;
     CDerivedNames m_names;

@@ -9,6 +9,7 @@
 
 #include "atomic_file/atomic_file.hpp"
 #include "derived_files/opened_file.hpp"
+#include "derived_files/trusted_file.hpp"
 #include "suffix_array/checker.hpp"
 
 namespace {
@@ -31,12 +32,12 @@ bool read_all(int fd, unsigned char* bytes, std::size_t size) {
 }  // namespace
 
 suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
-                                                 const std::string& file_name) {
+                                                 const std::string& file_name, mode_t mode) {
     suffix_array_file_result result;
     velmor::AtomicFile file(file_name);
     std::vector<unsigned char> block(suffix_array_record_size *
                                      std::min<std::size_t>(n, block_entries));
-    if (!file.Open()) {
+    if (!(mode == static_cast<mode_t>(-1) ? file.Open() : file.Open(mode))) {
         result.outcome = suffix_array_file_outcome::cannot_open;
         result.error = file.Error();
         return result;
@@ -79,9 +80,11 @@ bool read_suffix_array_records(int fd, sa_index* entries, std::uint32_t count) {
     return true;
 }
 
-ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_index* sa) {
-    COpenedFile file(name);
-    if (!file.IsRegularFile() || file.Size() != suffix_array_record_size * m)
+ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_index* sa,
+                                  uid_t owner) {
+    COpenedFile file(OpenDerived(name, false));
+    if (file.Descriptor() < 0 || !DistrustOf(file.Status(), owner).empty() ||
+        file.Size() != suffix_array_record_size * m)
         return ArrayFileRead::unfit;
     const velmor::FileStamp before = file.Stamp();
     const bool whole = read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&

@@ -5,6 +5,8 @@
 #ifndef VELMOR_DERIVED_FILES_SUFFIX_ARRAY_FILE_HPP
 #define VELMOR_DERIVED_FILES_SUFFIX_ARRAY_FILE_HPP
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -22,10 +24,11 @@ struct suffix_array_file_result {
     velmor::FileStamp written;  // the file now under file_name, after a success
 };
 
-// Stores sa[0..n-1] as file_name through a temporary file renamed into place; the file it
-// replaces, if any, is untouched on failure.
+// Stores sa[0..n-1] as file_name through a temporary file renamed into place, with mode (the
+// usual 0666 less the umask for -1); the file it replaces, if any, is untouched on failure.
 suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
-                                                 const std::string& file_name);
+                                                 const std::string& file_name,
+                                                 mode_t mode = static_cast<mode_t>(-1));
 
 // Reads exactly count entries from the file open at fd, from its current offset, into
 // entries[0..count-1]; false on a read error or when the file ends first.
@@ -38,8 +41,10 @@ enum class ArrayFileRead {
     failed,  // the read failed or the file changed while it was read
 };
 
-// Reads the suffix array file of a text of m bytes into sa[0..m-1], from one open file.
-ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_index* sa);
+// Reads the suffix array file of a text of m bytes into sa[0..m-1], from one open file; a file
+// that may not be trusted (trusted_file.hpp; owner: of the text's input) is unfit.
+ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_index* sa,
+                                  uid_t owner);
 
 // Whether sa[0..m-1] is the suffix array of text[0..m-1], checked on `threads` threads. A file of
 // the right size can still hold something else (damaged on disk, or built for an older clean file

@@ -7,37 +7,28 @@
 #include <algorithm>
 #include <system_error>
 
-namespace {
-
-// Bytes held per byte of text while it is worked on: the text, its suffix array, and the
-// sorter's or the checker's working memory.
-constexpr std::uint64_t kWorkingBytesPerByte = 6;
-
-}  // namespace
-
-CTextsAhead::CTextsAhead(std::vector<TextSource> sources, bool cleanOverride, CompareForm form,
-                         unsigned threads, std::uint64_t bytes, bool keepEntries,
-                         velmor::WorkCounter* progress)
+CTextsAhead::CTextsAhead(std::vector<TextSource> sources, const PrepareOptions& options,
+                         std::uint64_t bytes, velmor::WorkCounter* progress)
     : m_sources(std::move(sources)),
-      m_cleanOverride(cleanOverride),
-      m_form(form),
-      m_threads(std::max(1u, threads)),
+      m_options(options),
       m_allowance(bytes),
-      m_keepEntries(keepEntries),
       m_progress(progress),
       m_slots(m_sources.size()) {
+    m_options.threads = std::max(1u, m_options.threads);
     for (std::size_t k = 0; k < m_sources.size(); ++k) {
-        m_index.emplace(m_sources[k].fastaFile, k);
+        const CleanFileNames& names = m_sources[k].clean;
+        m_index.emplace(names.fasta, k);
         // The clean text is at most as long as its FASTA file (a gzip file may hold more: what
         // it holds is counted once it is known).
         struct stat status {};
-        const std::string& name = m_cleanOverride ? m_sources[k].cleanFile : m_sources[k].fastaFile;
+        const std::string& name = m_options.cleanOverride ? names.clean : names.fasta;
         if (stat(name.c_str(), &status) == 0)
             m_slots[k].fileBytes = static_cast<std::uint64_t>(status.st_size);
     }
     // On one thread nothing runs beside the loop: it prepares each text when it asks for it.
-    if (m_threads <= 1) return;
-    const auto workers = static_cast<unsigned>(std::min<std::size_t>(m_threads, m_sources.size()));
+    const unsigned threads = m_options.threads;
+    if (threads <= 1) return;
+    const auto workers = static_cast<unsigned>(std::min<std::size_t>(threads, m_sources.size()));
     // The workers (and the threads they start) take no signals: a signal that ends the run is
     // handled on the loop's thread, which then stands still while its temporaries are removed.
     sigset_t all;
@@ -47,7 +38,7 @@ CTextsAhead::CTextsAhead(std::vector<TextSource> sources, bool cleanOverride, Co
     try {
         for (unsigned w = 0; w < workers; ++w)
             m_workers.emplace_back(
-                [this, share = std::max(1u, m_threads / workers)] { Work(share); });
+                [this, share = std::max(1u, threads / workers)] { Work(share); });
     } catch (const std::system_error&) {
         // Short of threads (or of memory for their stacks): the ones started do the work.
     }
@@ -70,8 +61,9 @@ std::uint64_t CTextsAhead::TotalBytes() const {
 }
 
 std::unique_ptr<PreparedText> CTextsAhead::Prepare(std::size_t k, unsigned threads) const {
-    auto prepared = std::make_unique<PreparedText>(
-        PrepareText(m_sources[k], m_cleanOverride, m_form, threads, m_keepEntries));
+    PrepareOptions options = m_options;
+    options.threads = threads;
+    auto prepared = std::make_unique<PreparedText>(PrepareText(m_sources[k], options));
     if (m_progress != nullptr) m_progress->Add(m_slots[k].fileBytes);
     return prepared;
 }
@@ -87,7 +79,7 @@ std::unique_ptr<PreparedText> CTextsAhead::Take(const std::string& fastaFile) {
         // Not started yet, or left by its worker: prepared here and now, on every thread.
         slot.state = State::taken;
         hold.unlock();
-        return Prepare(found->second, m_threads);
+        return Prepare(found->second, m_options.threads);
     }
     slot.state = State::taken;
     m_held -= slot.bytes;
@@ -102,7 +94,7 @@ void CTextsAhead::Work(unsigned share) {
         if (m_stop || m_next == m_slots.size()) return;
         const std::size_t k = m_next;
         const std::uint64_t fileBytes = m_slots[k].fileBytes;
-        const std::uint64_t searched = m_form.bothStrands ? 2 * fileBytes + 1 : fileBytes;
+        const std::uint64_t searched = m_options.form.bothStrands ? 2 * fileBytes + 1 : fileBytes;
         const std::uint64_t bytes = kWorkingBytesPerByte * searched;
         // In list order, so that the text asked for next is never the one kept waiting.
         if (m_held > 0 && m_held + bytes > m_allowance) {

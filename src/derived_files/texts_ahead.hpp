@@ -27,8 +27,7 @@ class CTextsAhead {
     // Starts the work on the sources, in the order they will be asked for, each once, on up to
     // `threads` threads. Texts prepared and not yet taken hold about `bytes` at most (always room
     // for one). progress, when given, counts the bytes of the files prepared (TotalBytes in all).
-    CTextsAhead(std::vector<TextSource> sources, bool cleanOverride, CompareForm form,
-                unsigned threads, std::uint64_t bytes, bool keepEntries,
+    CTextsAhead(std::vector<TextSource> sources, const PrepareOptions& options, std::uint64_t bytes,
                 velmor::WorkCounter* progress);
     // Waits for the work under way, drops the rest.
     ~CTextsAhead();
@@ -57,11 +56,8 @@ class CTextsAhead {
     std::unique_ptr<PreparedText> Prepare(std::size_t k, unsigned threads) const;
 
     std::vector<TextSource> m_sources;
-    bool m_cleanOverride;
-    CompareForm m_form;
-    unsigned m_threads;
+    PrepareOptions m_options;  // with all of the run's threads
     std::uint64_t m_allowance;
-    bool m_keepEntries;
     velmor::WorkCounter* m_progress;
     std::map<std::string, std::size_t> m_index;  // by FASTA name
     std::mutex m_lock;                           // guards everything below

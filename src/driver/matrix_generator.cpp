@@ -32,12 +32,8 @@ namespace {
 
 // Derived files found in the index folder are trusted: one that others can write is refused.
 CDerivedNames NamesOf(const RunSettings& settings) {
-    if (!settings.indexFolder.empty()) {
-        const std::string refused = velmor::PrepareIndexFolder(settings.indexFolder);
-        if (!refused.empty())
-            throw velmor::UsageFailure(velmor::FailureChannel::kStandardError, refused + "\n");
-    }
-    return CDerivedNames(settings.indexFolder);
+    if (settings.indexFolder.empty()) return CDerivedNames();
+    return CDerivedNames(std::make_shared<const velmor::CIndexFolder>(settings.indexFolder));
 }
 
 // Said before the work starts, so that a long run can be stopped and its list mended.

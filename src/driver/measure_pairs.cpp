@@ -26,6 +26,7 @@ CRunTexts::Options TextOptions(const RunSettings& settings) {
     options.cleanOverride = settings.cleanOverride;
     options.form = settings.form;
     options.threads = settings.threads;
+    options.memoryBudget = settings.memory;
     return options;
 }
 

@@ -25,10 +25,10 @@ void CCleanFilter::Append(const char* block, std::size_t size, std::string& clea
     }
 }
 
-bool CleanInto(CFastaSource& in, std::uint64_t longestText, std::vector<unsigned char>& clean,
-               bool& tooLong) {
+bool CleanInto(CFastaSource& in, const CleanTextLimits& limits, std::vector<unsigned char>& clean,
+               CleanTextStop& stop) {
     clean.clear();
-    tooLong = false;
+    stop = CleanTextStop::none;
     std::array<char, kCleanBlock> block;
     std::string cleanBlock;
     CCleanFilter filter;
@@ -39,8 +39,12 @@ bool CleanInto(CFastaSource& in, std::uint64_t longestText, std::vector<unsigned
         filter.Append(block.data(), got, cleanBlock);
         clean.insert(clean.end(), cleanBlock.begin(), cleanBlock.end());
         // The final "#" still follows whatever comes next.
-        if (clean.size() + 1 > longestText) {
-            tooLong = true;
+        if (clean.size() + 1 > limits.longestText) {
+            stop = CleanTextStop::longestText;
+            return false;
+        }
+        if (in.Compressed() && clean.size() + 1 > limits.inflatedText) {
+            stop = CleanTextStop::inflatedText;
             return false;
         }
     }

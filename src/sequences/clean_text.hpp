@@ -27,11 +27,21 @@ class CCleanFilter {
     bool m_inHeader = false;  // discarding the rest of a ">" line, up to and including its end
 };
 
+// How long a clean text may grow: longestText in any case, and inflatedText when it comes out of
+// gzip data (which a small file can hold without bound).
+struct CleanTextLimits {
+    std::uint64_t longestText = ~std::uint64_t{0};
+    std::uint64_t inflatedText = ~std::uint64_t{0};
+};
+
+// What stopped a clean text short of its end: nothing, or the limit it would have exceeded.
+enum class CleanTextStop { none, longestText, inflatedText };
+
 // The whole clean text of what `in` yields, the final "#" included, into clean. False when the
-// source failed (in.Problem() says why), or with tooLong set when the text would be longer than
-// longestText; the input is not read further then.
-bool CleanInto(CFastaSource& in, std::uint64_t longestText, std::vector<unsigned char>& clean,
-               bool& tooLong);
+// source failed (in.Problem() says why), or with stop set when the text would exceed a limit; the
+// input is not read further then.
+bool CleanInto(CFastaSource& in, const CleanTextLimits& limits, std::vector<unsigned char>& clean,
+               CleanTextStop& stop);
 
 }  // namespace velmor
 

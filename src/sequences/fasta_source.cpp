@@ -4,6 +4,7 @@
 #include "sequences/fasta_source.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -44,8 +45,17 @@ bool CFastaSource::Open(const std::string& name) {
     // Allocated before the cleaner creates its output, so that running short of memory here
     // leaves nothing behind.
     if (!m_raw) m_raw.reset(new unsigned char[kRawBlock]);
-    m_fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    return m_fd >= 0;
+    m_status = {};
+    if (name.find('\0') != std::string::npos) return false;
+    // Without blocking, so that a pipe swapped in for the file does not hold the open; what was
+    // opened is judged by its descriptor: a device never ends, a pipe may never end.
+    m_fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) return false;
+    if (fstat(m_fd, &m_status) != 0 || !(S_ISREG(m_status.st_mode) || S_ISDIR(m_status.st_mode))) {
+        Close();
+        return false;
+    }
+    return true;
 }
 
 void CFastaSource::Close() {

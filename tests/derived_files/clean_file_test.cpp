@@ -28,8 +28,10 @@ bool CleanTextOf(const std::string& fastaFile, std::string& clean,
                  std::uint64_t longest = longest_text) {
     CFastaSource in;
     std::vector<unsigned char> bytes;
-    bool tooLong = false;
-    if (!in.Open(fastaFile) || !velmor::CleanInto(in, longest, bytes, tooLong)) return false;
+    velmor::CleanTextStop stop = velmor::CleanTextStop::none;
+    velmor::CleanTextLimits limits;
+    limits.longestText = longest;
+    if (!in.Open(fastaFile) || !velmor::CleanInto(in, limits, bytes, stop)) return false;
     clean.assign(bytes.begin(), bytes.end());
     return true;
 }
@@ -83,7 +85,7 @@ TEST(FastaCleaner, CleanText) {
         EXPECT_EQ(Clean(dir, "s.fa"),
                   "CFastaCleaner: Cleaning file " + dir.file("s.fa") + "...Done.\n");
         EXPECT_EQ(dir.read("s.fa.cln"), c.clean);
-        EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
+        EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln", "s.fa.cln.from"}));
         // Computed in memory, without a word or a file: the same bytes.
         std::string inMemory;
         testing::internal::CaptureStdout();
@@ -202,7 +204,8 @@ TEST(FastaCleaner, LinkPlantedAtAGuessableTemporaryNameIsNotFollowed) {
     EXPECT_EQ(dir.read("victim"), "precious");
     for (const std::string& name : planted)
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name))) << name;
-    EXPECT_EQ(dir.files().size(), 3 + planted.size());  // the links still lead to the victim
+    // The links still lead to the victim; the clean file has its origin record.
+    EXPECT_EQ(dir.files().size(), 4 + planted.size());
 }
 
 // Cleans path in a child process that runs as user nobody when the test runs as root, whom
@@ -298,7 +301,7 @@ TEST(FastaCleaner, ConcurrentCleanersAllSucceed) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
     EXPECT_EQ(dir.read("s.fa.cln"), clean);
-    EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa", "s.fa.cln", "s.fa.cln.from"}));
 }
 
 }  // namespace

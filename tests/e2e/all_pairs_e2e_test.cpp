@@ -46,7 +46,8 @@ void WriteSet(const TempDir& dir) {
 // Everything a run leaves: its output, status and every file.
 std::string Everything(const TempDir& dir, const RunResult& run) {
     std::string all = run.out + "\n--\n" + run.err + "\n--" + std::to_string(run.status);
-    for (const std::string& name : dir.files()) all += "\n--" + name + "\n" + dir.read(name);
+    for (const std::string& name : dir.files())
+        all += "\n--" + name + "\n" + velmor_test::ComparableContent(name, dir.read(name));
     return all;
 }
 
@@ -272,7 +273,9 @@ TEST(AllPairsE2E, FormsGiveThePairByPairBytes) {
                 dir.remove("out.dist");
                 EXPECT_EQ(dir.files(), reference.files());
                 for (const std::string& name : reference.files())
-                    EXPECT_EQ(dir.read(name), reference.read(name)) << name;
+                    EXPECT_EQ(velmor_test::ComparableContent(name, dir.read(name)),
+                              velmor_test::ComparableContent(name, reference.read(name)))
+                        << name;
             }
         }
     }

@@ -278,6 +278,7 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
             if (c.names.size() < 2) break;  // a single name is never cleaned
             EXPECT_TRUE(dir.read(c.names[i] + ".cln") == c.texts[i]) << c.names[i];
             expected.insert(c.names[i] + ".cln");
+            expected.insert(c.names[i] + ".cln.from");
             expected.insert(c.names[i] + ".cln.array");
             if (c.texts[i].size() < 10000) {
                 EXPECT_EQ(dir.read(c.names[i] + ".cln.array"),
@@ -285,8 +286,10 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
             }
         }
         for (const auto& file : c.files) {  // cleaned before a failure
-            if (c.out.find("Cleaning file " + file.first + "...Done.") != std::string::npos)
+            if (c.out.find("Cleaning file " + file.first + "...Done.") != std::string::npos) {
                 expected.insert(file.first + ".cln");
+                expected.insert(file.first + ".cln.from");
+            }
         }
         if (succeeds) expected.insert("out.dist");
         const auto files = dir.files();

@@ -118,17 +118,17 @@ TEST(FaultsFullDisk, FileThatDoesNotFitIsReportedAndLeavesNoBrokenFile) {
          reused + "CMatrixGenerator: Encountring problem writing output file: disk/out.acs.\n", "",
          2, true},
         // No file can be created at all: the disk has no inode left (the folder, the two links
-        // and the list take four).
+        // and the list take four; each clean file and its record two more).
         {"clean file, no inode", false, "nr_inodes=4", base, same + cleaning,
          "CFastaCleaner: Error opening clean file\nFilename: disk/x.fa.cln...\n", 2, false},
-        {"suffix array file, no inode", false, "nr_inodes=6", base,
+        {"suffix array file, no inode", false, "nr_inodes=8", base,
          same + cleaning +
              "CFastaCleaner: Cleaning file disk/x.fa...Done.\n"
              "CFastaCleaner: Cleaning file disk/y.fa...Done.\n"
              "Constructing suffix array...Writing to file...ERROR: Unable to open text file "
              "disk/y.fa.cln.array\n",
          "", 1, false},
-        {"distance matrix file, no inode", true, "nr_inodes=8", with({"-o", "disk/out.dist"}),
+        {"distance matrix file, no inode", true, "nr_inodes=10", with({"-o", "disk/out.dist"}),
          reused + "CMatrixGenerator: Encountring problem opening output file: disk/out.dist.\n", "",
          2, false},
     };

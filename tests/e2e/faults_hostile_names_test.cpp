@@ -250,9 +250,14 @@ TEST(FaultsHostileNames, EachRunEndsWithItsExactTextAndStatusAndKeepsItsInputs) 
         EXPECT_EQ(dir.read("p.fa"), kFastaP);
         EXPECT_FALSE(dir.exists("out.dist"));
         EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere")));
-        // The only new files are the clean files the run reports; none is a temporary.
-        for (const std::string& name : dir.files()) {
+        // The only new files are the clean files the run reports and their records; none is a
+        // temporary.
+        for (std::string name : dir.files()) {
             if (std::find(before.begin(), before.end(), name) != before.end()) continue;
+            const std::string record = ".from";
+            if (name.size() > record.size() &&
+                name.compare(name.size() - record.size(), record.size(), record) == 0)
+                name.resize(name.size() - record.size());
             EXPECT_NE(c.out.find(Cleaned(name.substr(0, name.size() - 4))), std::string::npos)
                 << name;
         }

@@ -41,7 +41,8 @@ inline std::map<std::string, std::string> Contents(const velmor_test::TempDir& d
     for (const auto& entry : std::filesystem::directory_iterator(dir.file(folder))) {
         if (!entry.is_regular_file() || entry.is_symlink()) continue;
         const std::string name = entry.path().filename().string();
-        files[name] = dir.read(folder.empty() ? name : folder + "/" + name);
+        files[name] = velmor_test::ComparableContent(
+            name, dir.read(folder.empty() ? name : folder + "/" + name));
     }
     return files;
 }

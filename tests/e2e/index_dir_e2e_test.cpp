@@ -65,7 +65,8 @@ TEST(IndexDirE2E, ReadOnlyInputsWithTheSameBaseName) {
     auto base = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
     EXPECT_EQ(faults_test::Names(dir, "idx"),
               (std::set<std::string>{base(stem1) + ".cln", base(stem1) + ".cln.array",
-                                     base(stem2) + ".cln", base(stem2) + ".cln.array"}));
+                                     base(stem1) + ".cln.from", base(stem2) + ".cln",
+                                     base(stem2) + ".cln.array", base(stem2) + ".cln.from"}));
     EXPECT_EQ(dir.read(stem1 + ".cln"), beside.read("in1/x.fa.cln"));
     EXPECT_EQ(dir.read(stem2 + ".cln.array"), beside.read("in2/x.fa.cln.array"));
 

@@ -86,7 +86,8 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
 // Everything a run leaves: its output, status and every file.
 std::string Everything(const TempDir& dir, const RunResult& run) {
     std::string all = run.out + "\n--\n" + run.err + "\n--" + std::to_string(run.status);
-    for (const std::string& name : dir.files()) all += "\n--" + name + "\n" + dir.read(name);
+    for (const std::string& name : dir.files())
+        all += "\n--" + name + "\n" + velmor_test::ComparableContent(name, dir.read(name));
     return all;
 }
 

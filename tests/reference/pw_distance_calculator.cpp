@@ -44,9 +44,12 @@ void CPWDistanceCalculator::Reset() {
 void CPWDistanceCalculator::Load(std::string seqA, std::string seqB) {
     Reset();
     // The pair loader's protocol, as a run has it, but every pair reads its files afresh.
-    CRunTexts texts(TextOptionsOf(m_options),
-                    CDerivedNames(m_options.index_dir_given != 0 ? m_options.index_dir_arg : ""),
-                    velmor::Console(m_options.quiet_given != 0, false));
+    CRunTexts texts(
+        TextOptionsOf(m_options),
+        m_options.index_dir_given != 0
+            ? CDerivedNames(std::make_shared<const velmor::CIndexFolder>(m_options.index_dir_arg))
+            : CDerivedNames(),
+        velmor::Console(m_options.quiet_given != 0, false));
     if (!texts.LoadPair(seqA, seqB)) return;
     // The texts as the run keeps them: A as compared, B as searched, with B's suffix array.
     m_lenA = texts.Length(seqA);

@@ -148,7 +148,7 @@ TEST(FastaSource, CleanFileFollowsItsFastaFile) {
     dir.remove("s.fa");
     EXPECT_EQ(Clean(dir, "s.fa"), "");
     EXPECT_EQ(dir.read("s.fa.cln"), "#MADE#");
-    EXPECT_EQ(dir.files(), std::vector<std::string>{"s.fa.cln"});
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"s.fa.cln", "s.fa.cln.from"}));
 }
 
 }  // namespace

@@ -276,4 +276,22 @@ RunningProgram start_program(const TempDir& dir, const std::vector<std::string>&
     return RunningProgram(dir, argv.at(0), argv);
 }
 
+std::string ComparableContent(const std::string& name, const std::string& content) {
+    const std::string suffix = ".cln.from";
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return content;
+    std::string shown;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        const std::string line = content.substr(start, end - start);
+        const std::string word = line.substr(0, line.find(' '));
+        shown += (word == "fasta" || word == "clean") ? word + " ...\n" : line + "\n";
+        start = end + 1;
+    }
+    return shown;
+}
+
 }  // namespace velmor_test

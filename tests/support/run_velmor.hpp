@@ -42,6 +42,11 @@ class TempDir {
     std::string m_path;
 };
 
+// The content of a file a run left, as two runs of the same work compare: the origin record of a
+// clean file (NAME.cln.from) names the files' inodes and times, which differ from run to run,
+// so it shows as its layout and the path it records only.
+std::string ComparableContent(const std::string& name, const std::string& content);
+
 // Path of the velmor binary under test.
 const char* velmor_binary();
 

@@ -1,0 +1,81 @@
+#include "derived_files/origin_record.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "atomic_file/atomic_file.hpp"
+#include "console/console.hpp"
+#include "derived_files/trusted_file.hpp"
+
+namespace {
+
+constexpr const char* kMagic = "velmor-origin";
+constexpr int kVersion = 1;
+// A record is a few lines; anything larger is no record of ours.
+constexpr std::size_t kLargestRecord = 1 << 16;
+
+}  // namespace
+
+FileIdentity IdentityOf(const struct stat& status) {
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(status.st_dev);
+    identity.inode = static_cast<std::uint64_t>(status.st_ino);
+    identity.size = static_cast<std::int64_t>(status.st_size);
+    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+    return identity;
+}
+
+FileIdentity IdentityOf(const velmor::FileStamp& stamp) {
+    FileIdentity identity;
+    identity.device = stamp.device;
+    identity.inode = stamp.inode;
+    identity.size = stamp.size;
+    identity.modifiedSeconds = stamp.modifiedSeconds;
+    identity.modifiedNanoseconds = stamp.modifiedNanoseconds;
+    return identity;
+}
+
+FastaOrigin OriginOf(const struct stat& status, const std::string& realPath) {
+    FastaOrigin origin;
+    origin.fasta = IdentityOf(status);
+    // Escaped, so that a line end in the path cannot break the record into other lines.
+    origin.realPath = realPath == "-" ? realPath : velmor::Printable(realPath);
+    return origin;
+}
+
+std::optional<FastaOrigin> ReadOrigin(const std::string& name, uid_t owner) {
+    std::string text;
+    if (!ReadTrustedFile(name, owner, kLargestRecord, text)) return std::nullopt;
+    std::istringstream in(text);
+    std::string magic, fasta, clean, path;
+    int version = 0;
+    FastaOrigin origin;
+    auto identity = [&](FileIdentity& id) {
+        return static_cast<bool>(in >> id.device >> id.inode >> id.size >> id.modifiedSeconds >>
+                                 id.modifiedNanoseconds);
+    };
+    if (!(in >> magic >> version >> fasta) || !identity(origin.fasta) || !(in >> clean) ||
+        !identity(origin.clean) || !(in >> path) || magic != kMagic || version != kVersion ||
+        fasta != "fasta" || clean != "clean" || path != "path")
+        return std::nullopt;
+    in.get();  // the blank before the path, which is the rest of the line
+    if (!std::getline(in, origin.realPath) || origin.realPath.empty()) return std::nullopt;
+    return origin;
+}
+
+bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode) {
+    std::ostringstream text;
+    auto identity = [&](const char* what, const FileIdentity& id) {
+        text << what << " " << id.device << " " << id.inode << " " << id.size << " "
+             << id.modifiedSeconds << " " << id.modifiedNanoseconds << "\n";
+    };
+    text << kMagic << " " << kVersion << "\n";
+    identity("fasta", origin.fasta);
+    identity("clean", origin.clean);
+    text << "path " << origin.realPath << "\n";
+    velmor::AtomicFile file(name);
+    return file.Open(mode) && file.Write(text.str()) && file.Commit();
+}
