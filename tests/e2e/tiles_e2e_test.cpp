@@ -175,12 +175,11 @@ TEST(TilesE2E, TileReadsAndBuildsOnlyItsBlocksAndLogsItsPairs) {
     const RunResult tile = run_velmor(dir, {"-a", "list", "--blocks=3", "--tile=0,2"});
     ASSERT_EQ(tile.status, 0) << tile.err;
     EXPECT_EQ(tile.err, "");
-    EXPECT_EQ(dir.files(),
-              (std::vector<std::string>{"list", "s0.fa", "s0.fa.cln", "s0.fa.cln.array",
-                                        "s0.fa.cln.from", "s1.fa", "s1.fa.cln", "s1.fa.cln.array",
-                                        "s1.fa.cln.from", "s2.fa", "s3.fa", "s3.fa.cln",
-                                        "s3.fa.cln.array", "s3.fa.cln.from", "s4.fa", "s4.fa.cln",
-                                        "s4.fa.cln.array", "s4.fa.cln.from", "tile-0-2.tile"}));
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{
+                               "list", "s0.fa", "s0.fa.cln", "s0.fa.cln.array", "s0.fa.cln.from",
+                               "s1.fa", "s1.fa.cln", "s1.fa.cln.array", "s1.fa.cln.from", "s2.fa",
+                               "s3.fa", "s3.fa.cln", "s3.fa.cln.array", "s3.fa.cln.from", "s4.fa",
+                               "s4.fa.cln", "s4.fa.cln.array", "s4.fa.cln.from", "tile-0-2.tile"}));
 
     // Once every derived file exists, a pair's log is the same in any run.
     const RunResult all = run_velmor(dir, {"-a", "list"});
