@@ -23,7 +23,8 @@
 
 #include "atomic_file/file_stamp.hpp"
 
-// A file as fstat or stat shows it: the same file with the same bytes, as far as its identity tells.
+// A file as fstat or stat shows it: the same file with the same bytes, as far as its identity
+// tells.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "faults_support.hpp"
+#include "gzip_text.hpp"
 #include "run_velmor.hpp"
 
 namespace {
@@ -86,6 +87,25 @@ TEST(FaultsMemory, RunsShortOfMemoryEndInAnOrderlyWayAtEveryStage) {
         }
     }
     EXPECT_TRUE(completed) << "no limit up to 128 MB above the floor let the run complete";
+}
+
+// A small gzip file that inflates to far more letters than the memory budget allows: inflating
+// stops at the budget's share of one text, with its message, long before the letters are all
+// out (a 29 KB file of 30 MB letters once held them all, whatever --memory said).
+TEST(FaultsMemory, GzipDataBeyondTheMemoryBudgetIsRefusedWhileInflating) {
+    TempDir dir;
+    dir.write("bomb.fa.gz", velmor_test::Gzip(">x\n" + std::string(30000000, 'A') + "\n"));
+    dir.write("b.fa", ">b\nACGTTGCA\n");
+    const RunResult run = velmor_test::run_velmor(dir, {"-m", "64M", "bomb.fa.gz", "b.fa"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out,
+              "Reading files: bomb.fa.gz (seq A) and bomb.fa.gz (seq B).\nSame files...\n"
+              "Reading files: bomb.fa.gz (seq A) and b.fa (seq B).\n"
+              "cleaning fasta.CFastaCleaner: Cleaning file bomb.fa.gz...\n");
+    EXPECT_EQ(run.err,
+              "CFastaCleaner: Clean text of gzip data too long for the memory budget of 67108864 "
+              "bytes (--memory); texts may hold 11184810 bytes each\nFilename: bomb.fa.gz\n");
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"b.fa", "bomb.fa.gz"}));
 }
 
 }  // namespace
