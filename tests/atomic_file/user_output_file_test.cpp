@@ -27,7 +27,7 @@ ino_t InodeOf(const std::string& name) {
 
 bool WriteWhole(const std::string& name, const std::string& text) {
     velmor::UserOutputFile file(name);
-    return file.Open() && file.Write(text) && file.Commit();
+    return file.Open(text.size()) && file.Write(text) && file.Commit();
 }
 
 TEST(UserOutputFile, EachKindOfName) {
@@ -65,10 +65,10 @@ TEST(UserOutputFile, EachKindOfName) {
     EXPECT_TRUE(WriteWhole("/dev/null", "results"));
 
     velmor::UserOutputFile folder(dir.file("folder"));
-    EXPECT_FALSE(folder.Open());
+    EXPECT_FALSE(folder.Open(7));
     // A device that takes no byte: the failure is reported, the device left alone.
     velmor::UserOutputFile full("/dev/full");
-    ASSERT_TRUE(full.Open());
+    ASSERT_TRUE(full.Open(100000));
     full.Write(std::string(100000, 'r'));
     EXPECT_FALSE(full.Commit());
     EXPECT_TRUE(fs::exists("/dev/full"));
@@ -82,7 +82,7 @@ TEST(UserOutputFile, UncommittedWriteLeavesThePreviousFileWhole) {
     dir.write("out.dist", "previous results");
     {
         velmor::UserOutputFile file(dir.file("out.dist"));
-        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Open(10));
         ASSERT_TRUE(file.Write("\t3\npartial"));
         EXPECT_EQ(dir.read("out.dist"), "previous results");
     }
@@ -99,7 +99,7 @@ TEST(UserOutputFile, LinkOwnedByAnotherUserIsRefused) {
     fs::create_symlink("target", dir.file("planted"));
     ASSERT_EQ(lchown(dir.file("planted").c_str(), kNobody, kNobody), 0);
     velmor::UserOutputFile file(dir.file("planted"));
-    EXPECT_FALSE(file.Open());
+    EXPECT_FALSE(file.Open(7));
     EXPECT_EQ(dir.read("target"), "the user's file");
 }
 
