@@ -45,25 +45,34 @@ bool AllDigits(const std::string& text) {
     return true;
 }
 
+// The real path of name, or "" when it has none.
+std::string RealPath(const std::string& name) {
+    char* resolved = realpath(name.c_str(), nullptr);
+    if (resolved == nullptr) return "";
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
 // The descriptor of this process that path names (/proc/self/fd/N, /dev/fd/N, the same under
 // /proc/PID or /proc/thread-self), or -1: its folder must resolve to this process's (or one of
-// its threads') descriptor folder.
+// its threads') descriptor folder. The process's folder is asked of /proc itself, which may
+// count processes in another namespace than getpid().
 int DescriptorNamed(const std::string& path) {
     const PathParts parts = SplitPath(path);
     if (!AllDigits(parts.base)) return -1;
-    char* resolved = realpath(parts.folder.c_str(), nullptr);
-    if (resolved == nullptr) return -1;
-    const std::string folder = resolved;
-    std::free(resolved);
-    const std::string process = "/proc/" + std::to_string(getpid());
-    if (folder.compare(0, process.size(), process) != 0) return -1;
+    const std::string folder = RealPath(parts.folder);
+    const std::string process = RealPath("/proc/self");
+    if (folder.empty() || process.empty() || folder.compare(0, process.size(), process) != 0)
+        return -1;
     const std::string rest = folder.substr(process.size());
     const std::string task = "/task/";
-    const bool ofThread = rest.compare(0, task.size(), task) == 0 &&
-                          rest.size() > task.size() + 3 &&
-                          rest.compare(rest.size() - 3, 3, "/fd") == 0 &&
-                          AllDigits(rest.substr(task.size(), rest.size() - task.size() - 3));
-    if (rest != "/fd" && !ofThread) return -1;
+    const std::string fd = "/fd";
+    const bool ofThread =
+        rest.compare(0, task.size(), task) == 0 && rest.size() > task.size() + fd.size() &&
+        rest.compare(rest.size() - fd.size(), fd.size(), fd) == 0 &&
+        AllDigits(rest.substr(task.size(), rest.size() - task.size() - fd.size()));
+    if (rest != fd && !ofThread) return -1;
     return std::atoi(parts.base.c_str());
 }
 
