@@ -227,6 +227,34 @@ TEST(UserOutputFile, NamesOfOpenDescriptorsAreWrittenThroughThem) {
     EXPECT_EQ(dir.read("log"), expected);
 }
 
+// A file of the user's in a folder where no temporary can be created is written in place: the
+// same file gets the new content. Root creates wherever it likes, so then the writer runs as
+// user nobody, in a folder of nobody's.
+TEST(UserOutputFile, FolderThatTakesNoTemporaryIsWrittenInPlace) {
+    const velmor_test::NobodySandbox nobody;
+    const bool asNobody = geteuid() == 0;
+    if (asNobody && !nobody.unavailable().empty()) GTEST_SKIP() << nobody.unavailable();
+    const TempDir dir = asNobody ? TempDir(nobody.path()) : TempDir();
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.write("closed/m", "old matrix");
+    const std::string folder = dir.file("closed");
+    const std::string name = dir.file("closed/m");
+    if (asNobody) {
+        ASSERT_EQ(chown(name.c_str(), kNobody, kNogroup), 0);
+        ASSERT_EQ(chown(folder.c_str(), kNobody, kNogroup), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const ino_t before = InodeOf(name);
+    const int status = StatusOfChild([&] {
+        if (asNobody && (setgid(kNogroup) != 0 || setuid(kNobody) != 0)) return 100;
+        return WriteWhole(name, "results") ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(dir.read("closed/m"), "results");
+    EXPECT_EQ(InodeOf(name), before);
+    chmod(folder.c_str(), 0755);
+}
+
 // A tmpfs of its own for the test: mounted in a mount namespace of this test process, so it
 // is gone with the process whatever happens.
 class SmallDisk {
