@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "atomic_file/path_parts.hpp"
 #include "atomic_file/temporary_name.hpp"
 #include "atomic_file/temporary_registry.hpp"
 
@@ -18,21 +19,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 // Names tried before giving up; a clash is already rare at the first.
 constexpr int kAttempts = 100;
 constexpr mode_t kUsualMode = 0666;
-
-// Zero when a file may be put under finalName by a rename, else the errno of the reason.
-int FinalNameRefusal(const std::string& finalName) {
-    if (finalName.find('\0') != std::string::npos) return ENOENT;
-    struct stat status {};
-    if (lstat(finalName.c_str(), &status) != 0) return errno == ENOENT ? 0 : errno;
-    if (S_ISDIR(status.st_mode)) return EISDIR;
-    if (S_ISLNK(status.st_mode)) {
-        // A link into nothing would make the writer create its target; one that leads to a file
-        // is replaced, the file left alone.
-        struct stat target {};
-        if (stat(finalName.c_str(), &target) != 0) return errno;
-    }
-    return 0;
-}
+constexpr mode_t kOthersMayWrite = S_IWGRP | S_IWOTH;
 
 // Writes all of data; false with errno set on the first failure.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -52,12 +39,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 // without being registered for removal.
 class SignalsHeld {
   public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&held, signal);
-        pthread_sigmask(SIG_BLOCK, &held, &m_previous);
-    }
+    SignalsHeld() { pthread_sigmask(SIG_BLOCK, &CleanupSignals(), &m_previous); }
     ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
     SignalsHeld(const SignalsHeld&) = delete;
     SignalsHeld& operator=(const SignalsHeld&) = delete;
@@ -76,24 +58,74 @@ bool AtomicFile::Open() { return Open(static_cast<mode_t>(-1)); }
 
 bool AtomicFile::Open(mode_t mode) {
     Abandon();
-    m_error = FinalNameRefusal(m_finalName);
-    if (m_error != 0) return false;
+    m_error = 0;
+    if (!OpenFinalFolder()) return false;
+    m_error = FinalNameRefusal();
+    if (m_error != 0 || !CreateTemporary(mode)) {
+        Abandon();
+        return false;
+    }
     m_buffer.reserve(kBufferSize);
+    return true;
+}
+
+bool AtomicFile::OpenFinalFolder() {
+    if (m_finalName.empty() || m_finalName.find('\0') != std::string::npos) {
+        m_error = ENOENT;
+        return false;
+    }
+    const PathParts parts = SplitPath(m_finalName);
+    m_baseName = parts.base;
+    if (m_baseName.empty()) {
+        // "folder/": a name for the folder itself, never for a file in it.
+        struct stat status {};
+        m_error = stat(m_finalName.c_str(), &status) != 0 ? errno
+                  : S_ISDIR(status.st_mode)               ? EISDIR
+                                                          : ENOTDIR;
+        return false;
+    }
+    m_folder.Reset(OpenFolder(parts.folder, &m_folderSyncable));
+    if (!m_folder.Valid()) m_error = errno;
+    return m_folder.Valid();
+}
+
+// Zero when a file may be put under the final name by a rename, else the errno of the reason.
+int AtomicFile::FinalNameRefusal() const {
+    struct stat status {};
+    if (fstatat(m_folder.Get(), m_baseName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    if (S_ISLNK(status.st_mode)) {
+        // A link into nothing would make the writer create its target; one that leads to a file
+        // is replaced, the file left alone.
+        struct stat target {};
+        if (fstatat(m_folder.Get(), m_baseName.c_str(), &target, 0) != 0) return errno;
+    }
+    return 0;
+}
+
+bool AtomicFile::CreateTemporary(mode_t mode) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = TemporaryName(m_finalName);
+        std::string name = TemporaryNameIn(m_folder.Get(), m_baseName);
         SignalsHeld held;
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                            mode == static_cast<mode_t>(-1) ? kUsualMode : mode & 07777);
+        const int fd = openat(m_folder.Get(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              mode == static_cast<mode_t>(-1) ? kUsualMode : mode & 07777);
         if (fd < 0) {
             m_error = errno;
             if (m_error == EEXIST) continue;
             return false;
         }
-        m_fd = fd;
+        m_fd.Reset(fd);
         m_temporary = std::move(name);
-        m_slot = RegisterTemporary(m_temporary);
+        m_slot = RegisterTemporary(m_folder.Get(), m_temporary);
+        if (EndingBySignal()) {
+            // The handler's sweep may have missed this one; the process is ending anyway.
+            m_error = EINTR;
+            return false;
+        }
         // The umask may have taken bits that the file it replaces had.
-        if (mode != static_cast<mode_t>(-1)) fchmod(m_fd, mode & 07777);
+        if (mode != static_cast<mode_t>(-1)) fchmod(m_fd.Get(), mode & 07777);
         m_error = 0;
         return true;
     }
@@ -102,18 +134,18 @@ bool AtomicFile::Open(mode_t mode) {
 
 bool AtomicFile::Flush() {
     if (m_buffer.empty() || m_error != 0) return m_error == 0;
-    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size())) m_error = errno;
+    if (!WriteAll(m_fd.Get(), m_buffer.data(), m_buffer.size())) m_error = errno;
     m_buffer.clear();
     return m_error == 0;
 }
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
-    if (m_fd < 0 || m_error != 0) return false;
+    if (!m_fd.Valid() || m_error != 0) return false;
     const char* bytes = static_cast<const char*>(data);
     if (m_buffer.size() + size > kBufferSize) {
         if (!Flush()) return false;
         if (size >= kBufferSize) {
-            if (!WriteAll(m_fd, bytes, size)) m_error = errno;
+            if (!WriteAll(m_fd.Get(), bytes, size)) m_error = errno;
             return m_error == 0;
         }
     }
@@ -122,16 +154,17 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
 }
 
 bool AtomicFile::Commit() {
-    if (m_fd < 0) {
+    if (!m_fd.Valid()) {
         if (m_error == 0) m_error = EBADF;
         return false;
     }
     bool ok = Flush();
-    if (ok && fsync(m_fd) != 0) {
+    if (ok && fsync(m_fd.Get()) != 0) {
         m_error = errno;
         ok = false;
     }
-    if (ok && rename(m_temporary.c_str(), m_finalName.c_str()) != 0) {
+    if (ok &&
+        renameat(m_folder.Get(), m_temporary.c_str(), m_folder.Get(), m_baseName.c_str()) != 0) {
         m_error = errno;
         ok = false;
     }
@@ -139,27 +172,58 @@ bool AtomicFile::Commit() {
         Abandon();
         return false;
     }
+    m_temporary.clear();
+    // Without it a crash could bring back the old name: the bytes are on the disk, the rename
+    // not yet. A file system that cannot sync a folder (EINVAL) keeps its renames anyway.
+    if (m_folderSyncable && fsync(m_folder.Get()) != 0 && errno != EINVAL && errno != EROFS) {
+        m_error = errno;
+        ok = false;
+    }
     // Taken from the file itself after the rename (which may change its change time), so the
     // stamp is that of this very file whatever has happened to the name since.
     struct stat status {};
-    if (fstat(m_fd, &status) == 0) m_committed = StampOf(status);
-    m_temporary.clear();
+    if (ok && fstat(m_fd.Get(), &status) != 0) {
+        m_error = errno;
+        ok = false;
+    }
+    if (ok) ok = CheckCommittedName(status);
+    if (ok) m_committed = StampOf(status);
     Close();
+    return ok;
+}
+
+// In a folder that others may write, someone may have moved another file under the name at once
+// after the rename; whoever then reads it must not take it for this run's file.
+bool AtomicFile::CheckCommittedName(const struct stat& written) {
+    struct stat folder {};
+    if (fstat(m_folder.Get(), &folder) != 0) {
+        m_error = errno;
+        return false;
+    }
+    if ((folder.st_mode & kOthersMayWrite) == 0) return true;
+    struct stat named {};
+    if (fstatat(m_folder.Get(), m_baseName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != written.st_dev || named.st_ino != written.st_ino) {
+        m_error = ECANCELED;
+        return false;
+    }
     return true;
 }
 
 void AtomicFile::Abandon() {
-    if (!m_temporary.empty()) unlink(m_temporary.c_str());
+    if (!m_temporary.empty() && m_folder.Valid()) unlinkat(m_folder.Get(), m_temporary.c_str(), 0);
     m_temporary.clear();
     Close();
     m_buffer.clear();
 }
 
 void AtomicFile::Close() {
-    if (m_fd >= 0) close(m_fd);
-    m_fd = -1;
+    // Released before the descriptors close, so the handler never meets a slot whose folder is
+    // gone.
     ReleaseTemporary(m_slot);
-    m_slot = -1;
+    m_slot = nullptr;
+    m_fd.Reset();
+    m_folder.Reset();
 }
 
 }  // namespace velmor

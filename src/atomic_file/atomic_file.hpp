@@ -3,10 +3,14 @@
 // on the disk. A reader, a concurrent run or a run after a kill therefore sees either the old
 // file whole or the new file whole.
 //
-// The temporary is created with O_EXCL and O_NOFOLLOW under a random name, so nothing planted in
-// a folder that others may write (a symlink at a guessed name) is ever opened or followed. The
-// final name is never written through either: a symlink there is replaced by the rename, and one
-// that leads nowhere counts as a name that cannot be opened.
+// The folder is opened once, and everything after is done relative to it: the temporary is
+// created there with O_EXCL and O_NOFOLLOW under a random name, so nothing planted in a folder
+// that others may write (a symlink at a guessed name) is ever opened or followed, and a folder
+// renamed or swapped meanwhile does not redirect the file. The final name is never written
+// through either: a symlink there is replaced by the rename, and one that leads nowhere counts as
+// a name that cannot be opened. After the rename the folder is synced, so the new name survives
+// a crash; in a folder that others may write, the name must then still lead to the very file
+// written, or the commit fails.
 #ifndef VELMOR_ATOMIC_FILE_ATOMIC_FILE_HPP
 #define VELMOR_ATOMIC_FILE_ATOMIC_FILE_HPP
 
@@ -17,8 +21,11 @@
 #include <vector>
 
 #include "atomic_file/file_stamp.hpp"
+#include "atomic_file/unique_fd.hpp"
 
 namespace velmor {
+
+struct TemporarySlot;
 
 class AtomicFile {
   public:
@@ -37,9 +44,11 @@ class AtomicFile {
     // at once, and later calls write nothing.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-    // Flushes, syncs and renames the temporary into place. False, with Error() set and the
-    // temporary removed, when any of it or an earlier write failed; the final name is then
-    // as it was.
+    // Flushes, syncs and renames the temporary into place, then syncs the folder. False, with
+    // Error() set and the temporary removed, when any of it or an earlier write failed; the
+    // final name is then as it was. Also false, after the rename, when the folder cannot be
+    // synced, or when in a folder that others may write the final name no longer leads to the
+    // file written (Error() is then ECANCELED): the file under the name is not this run's.
     bool Commit();
     // Removes the temporary; the final name stays as it was.
     void Abandon();
@@ -49,13 +58,20 @@ class AtomicFile {
     const FileStamp& Committed() const { return m_committed; }
 
   private:
+    bool OpenFinalFolder();
+    int FinalNameRefusal() const;
+    bool CreateTemporary(mode_t mode);
     bool Flush();
+    bool CheckCommittedName(const struct stat& written);
     void Close();
 
     std::string m_finalName;
-    std::string m_temporary;
-    int m_fd = -1;
-    int m_slot = -1;  // in the registry of temporaries removed on signals
+    std::string m_baseName;         // the final name within its folder
+    UniqueFd m_folder;              // the final name's folder, while open
+    bool m_folderSyncable = false;  // opened for reading, not only as a path
+    std::string m_temporary;        // the temporary's name within the folder, until renamed
+    UniqueFd m_fd;
+    TemporarySlot* m_slot = nullptr;  // in the registry of temporaries removed on signals
     int m_error = 0;
     std::vector<char> m_buffer;
     FileStamp m_committed;

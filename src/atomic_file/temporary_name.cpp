@@ -59,22 +59,33 @@ void SystemRandomBytes(unsigned char* bytes, std::size_t count) {
 
 RandomBytes SetTemporaryRandomSource(RandomBytes source) { return g_source.exchange(source); }
 
-std::string TemporaryName(const std::string& finalName) {
+namespace {
+
+// name followed by "." + random part + ".tmp", the name cut so the whole fits within longest.
+std::string WithRandomSuffix(std::string name, long longest) {
     unsigned char random[kRandomCharacters];
     g_source.load()(random, kRandomCharacters);
     std::string suffix = ".";
     for (unsigned char byte : random) suffix.push_back(kAlphabet[byte % kAlphabetSize]);
     suffix += ".tmp";
-
-    const std::size_t slash = finalName.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : finalName.substr(0, slash + 1);
-    std::string name = finalName.substr(folder.size());
-    long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
     if (longest <= 0) longest = kUsualNameMax;
     const auto room = static_cast<std::size_t>(longest);
     if (name.size() + suffix.size() > room && room > suffix.size())
         name.resize(room - suffix.size());
-    return folder + name + suffix;
+    return name + suffix;
+}
+
+}  // namespace
+
+std::string TemporaryName(const std::string& finalName) {
+    const std::size_t slash = finalName.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : finalName.substr(0, slash + 1);
+    return folder + WithRandomSuffix(finalName.substr(folder.size()),
+                                     pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX));
+}
+
+std::string TemporaryNameIn(int folder, const std::string& baseName) {
+    return WithRandomSuffix(baseName, fpathconf(folder, _PC_NAME_MAX));
 }
 
 }  // namespace velmor

@@ -22,6 +22,8 @@ RandomBytes SetTemporaryRandomSource(RandomBytes source);
 // finalName followed by "." + random part + ".tmp", within the longest name its folder allows:
 // a final name close to that limit lends only the start of it.
 std::string TemporaryName(const std::string& finalName);
+// The same name without its folder, for baseName in the folder open as the descriptor folder.
+std::string TemporaryNameIn(int folder, const std::string& baseName);
 
 }  // namespace velmor
 

@@ -97,7 +97,7 @@ CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {
     return kept;
 }
 
-void CRunTexts::EnsureArray(Kept& kept, const std::string& sequence) {
+void CRunTexts::EnsureArray(Kept& kept) {
     if (kept.arrayEnsured) return;
     kept.arrayEnsured = true;
     ArrayJudgement& array = kept.prepared.array;
@@ -138,7 +138,7 @@ bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
                 " bytes); such texts must be smaller than " +
                 std::to_string(kLongestBothStrands + 1) + " bytes.\n");
     }
-    EnsureArray(b, seqB);
+    EnsureArray(b);
     log << "Done reading. " << std::endl;
     return true;
 }

@@ -77,7 +77,7 @@ class CRunTexts {
         bool arrayEnsured = false;
     };
     Kept& Judged(const std::string& sequence);
-    void EnsureArray(Kept& kept, const std::string& sequence);
+    void EnsureArray(Kept& kept);
     const Kept* Find(const std::string& sequence) const;
     TextSource SourceOf(const std::string& sequence, bool searched) const;
     PrepareOptions PrepareOptionsOf() const;

@@ -1,5 +1,6 @@
 #include "driver/matrix_output.hpp"
 
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 
@@ -89,8 +90,14 @@ void CMatrixFiles::Write(const std::vector<const CMatrix<double>*>& matrices,
 
     // Through a temporary renamed into place where it can be, so that a run killed or failing
     // here leaves the previous file whole.
+    // A file written in place needs the size of the whole content before it gives up the old.
+    std::uint64_t bytes = 0;
+    writeAll([&](const std::string& line) {
+        bytes += line.size();
+        return true;
+    });
     velmor::UserOutputFile file(fileName);
-    if (!file.Open()) fail("opening");
+    if (!file.Open(bytes)) fail("opening");
     writeAll([&](const std::string& line) { return file.Write(line); });
     // A matrix that did not reach the disk whole must not pass for a result.
     if (!file.Commit()) fail("writing");

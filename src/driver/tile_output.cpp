@@ -57,9 +57,10 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
                                         problem + " output file: " + velmor::Printable(name) +
                                         ".\n");
     };
+    const std::string bytes = text.str();
     velmor::UserOutputFile file(name);
-    if (!file.Open()) fail("opening");
-    if (!file.Write(text.str()) || !file.Commit()) fail("writing");
+    if (!file.Open(bytes.size())) fail("opening");
+    if (!file.Write(bytes) || !file.Commit()) fail("writing");
 }
 
 MergedTiles MergeTileFiles(const gengetopt_args_info& options) {

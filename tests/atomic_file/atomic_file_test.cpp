@@ -12,13 +12,17 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "atomic_file/temporary_name.hpp"
 #include "atomic_file/temporary_registry.hpp"
 #include "run_velmor.hpp"
+#include "traced_child.hpp"
 
 namespace fs = std::filesystem;
 
@@ -224,13 +228,27 @@ TEST(AtomicFile, StopsAtTheFirstFailedWrite) {
     EXPECT_EQ(Entries(dir), std::set<std::string>{"s"});
 }
 
+// Every asynchronous signal whose default ends the process; QUIT and ABRT also dump a core,
+// which the children do not write.
+const int kCleanupSignals[] = {SIGINT,    SIGTERM, SIGHUP,  SIGPIPE, SIGQUIT,
+                               SIGABRT,   SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                               SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
+void NoCoreFiles() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
 TEST(AtomicFile, SignalsRemoveTheTemporaryAndEndTheProcessByTheSameSignal) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    std::vector<int> signals(std::begin(kCleanupSignals), std::end(kCleanupSignals));
+    signals.insert(signals.end(), {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX});
+    for (int signal : signals) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
         dir.write("out", "previous results");
         const std::string name = dir.file("out");
         const int status = InChild([&] {
+            NoCoreFiles();
             ::signal(signal, SIG_DFL);
             velmor::RemoveTemporariesOnSignals();
             velmor::AtomicFile first(name);
@@ -247,13 +265,117 @@ TEST(AtomicFile, SignalsRemoveTheTemporaryAndEndTheProcessByTheSameSignal) {
 
 // A signal ignored when the program starts (nohup, a background job) stays ignored.
 TEST(AtomicFile, SignalIgnoredAtStartStaysIgnored) {
-    const int status = InChild([] {
-        signal(SIGHUP, SIG_IGN);
+    for (int signal : {SIGHUP, SIGUSR1, SIGALRM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const int status = InChild([signal] {
+            ::signal(signal, SIG_IGN);
+            velmor::RemoveTemporariesOnSignals();
+            raise(signal);
+            _exit(0);
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+}
+
+// Many threads each holding many temporaries (far more than a fixed table of slots would
+// take): a signal still removes every one.
+TEST(AtomicFile, SignalRemovesTheTemporariesOfEveryThread) {
+    constexpr int kThreads = 8;
+    constexpr int kFilesEach = 40;
+    TempDir dir;
+    const std::string folder = dir.path();
+    const int status = InChild([&] {
+        signal(SIGTERM, SIG_DFL);
         velmor::RemoveTemporariesOnSignals();
-        raise(SIGHUP);
-        _exit(0);
+        std::vector<std::vector<std::unique_ptr<velmor::AtomicFile>>> files(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < kFilesEach; ++k) {
+                    files[t].push_back(std::make_unique<velmor::AtomicFile>(
+                        folder + "/out" + std::to_string(t) + "." + std::to_string(k)));
+                    if (!files[t].back()->Open()) _exit(2);
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        if (Entries(dir).size() != kThreads * kFilesEach) _exit(3);
+        raise(SIGTERM);
+        _exit(4);
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    EXPECT_EQ(Entries(dir), std::set<std::string>{});
+}
+
+// A run over the file size limit (ulimit -f) is not ended by SIGXFSZ with a partial
+// temporary: the write fails with EFBIG, which the writer's caller reports.
+TEST(AtomicFile, WritePastTheFileSizeLimitFailsLikeAFullDisk) {
+    TempDir dir;
+    const std::string name = dir.file("s");
+    const int status = InChild([&] {
+        signal(SIGXFSZ, SIG_DFL);
+        velmor::RemoveTemporariesOnSignals();
+        const rlimit limit{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        velmor::AtomicFile file(name);
+        if (!file.Open()) _exit(2);
+        const bool written = file.Write(std::string(5000, 'b')) && file.Commit();
+        _exit(!written && file.Error() == EFBIG ? 0 : 3);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(Entries(dir), std::set<std::string>{});
+}
+
+// The folder is opened once: renamed away after the Open, with a link to another folder put at
+// its name, it still gets the file, and the other folder nothing.
+TEST(AtomicFile, FolderSwappedAfterTheOpenStillGetsTheFile) {
+    TempDir dir;
+    fs::create_directory(dir.file("work"));
+    fs::create_directory(dir.file("elsewhere"));
+    velmor::AtomicFile file(dir.file("work/out"));
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write("results"));
+    fs::rename(dir.file("work"), dir.file("moved"));
+    fs::create_directory_symlink(dir.file("elsewhere"), dir.file("work"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(dir.read("moved/out"), "results");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("moved")), fs::directory_iterator()),
+              1);
+    EXPECT_TRUE(fs::is_empty(dir.file("elsewhere")));
+}
+
+// Someone who may write the folder puts another file under the name right after the rename:
+// the commit must not pass the other file off as the one written. In a folder only the user
+// may write, nobody else can, and the name is not checked again.
+TEST(AtomicFile, NameReplacedRightAfterTheRenameFailsTheCommitInASharedFolder) {
+    const struct {
+        mode_t folder;
+        bool committed;
+    } cases[] = {{0755, true}, {0775, false}, {0757, false}, {0777, false}, {01777, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("folder mode " + std::to_string(c.folder));
+        TempDir dir;
+        fs::create_directory(dir.file("shared"));
+        ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
+        dir.write("shared/other", "someone else's");
+        const std::string name = dir.file("shared/out");
+        const auto run = atomic_file_test::RunWithActionAfter(
+            atomic_file_test::RenameCalls(), "out",
+            [&] {
+                velmor::AtomicFile file(name);
+                if (!file.Open() || !file.Write("results")) return 2;
+                if (file.Commit()) return 0;
+                return file.Error() == ECANCELED ? 1 : 3;
+            },
+            [&] { fs::rename(dir.file("shared/other"), name); });
+        if (!run.unavailable.empty()) GTEST_SKIP() << run.unavailable;
+        EXPECT_TRUE(run.acted);
+        ASSERT_TRUE(WIFEXITED(run.status)) << "status " << run.status;
+        EXPECT_EQ(WEXITSTATUS(run.status), c.committed ? 0 : 1);
+        EXPECT_EQ(dir.read("shared/out"), "someone else's");
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(dir.file("shared")), fs::directory_iterator()), 1);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// A run ended by SIGINT, SIGTERM, SIGHUP or SIGPIPE while it writes a file removes its temporary
+// A run ended by a signal while it writes a file (any asynchronous signal whose default ends
+// the process: INT, TERM, HUP, PIPE, QUIT, USR1, USR2, ALRM, XCPU, ...) removes its temporary
 // and ends by that same signal, as the shell shows it (status 128 + the signal's number).
 //
 // The moment is made certain rather than timed: the run is stopped (SIGSTOP) as soon as a
@@ -6,6 +7,7 @@
 // stands still; otherwise it goes on and the next temporary is awaited.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <set>
@@ -37,7 +39,11 @@ TEST(FaultsSignal, RunEndedByASignalLeavesNoTemporary) {
     dir.write("list", "a.fa b.fa\n");
     const std::set<std::string> inputs = {"a.fa", "b.fa", "list"};
 
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    // QUIT and ABRT dump a core, which the runs, started from here, do not write.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGABRT, SIGUSR1, SIGUSR2,
+                       SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGRTMIN}) {
         SCOPED_TRACE(strsignal(signal));
         // The run must not inherit the signal as ignored (a test started in the background).
         ::signal(signal, SIG_DFL);
