@@ -54,14 +54,18 @@ AtomicFile::AtomicFile(std::string finalName) : m_finalName(std::move(finalName)
 
 AtomicFile::~AtomicFile() { Abandon(); }
 
-bool AtomicFile::Open() { return Open(static_cast<mode_t>(-1)); }
+bool AtomicFile::Open() { return OpenWith(kUsualMode, false); }
 
-bool AtomicFile::Open(mode_t mode) {
+bool AtomicFile::Open(mode_t mode) { return OpenWith(mode, true); }
+
+bool AtomicFile::OpenMasked(mode_t mode) { return OpenWith(mode, false); }
+
+bool AtomicFile::OpenWith(mode_t mode, bool exact) {
     Abandon();
     m_error = 0;
     if (!OpenFinalFolder()) return false;
     m_error = FinalNameRefusal();
-    if (m_error != 0 || !CreateTemporary(mode)) {
+    if (m_error != 0 || !CreateTemporary(mode & 07777, exact)) {
         Abandon();
         return false;
     }
@@ -104,13 +108,12 @@ int AtomicFile::FinalNameRefusal() const {
     return 0;
 }
 
-bool AtomicFile::CreateTemporary(mode_t mode) {
+bool AtomicFile::CreateTemporary(mode_t mode, bool exact) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string name = TemporaryNameIn(m_folder.Get(), m_baseName);
         SignalsHeld held;
         const int fd = openat(m_folder.Get(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              mode == static_cast<mode_t>(-1) ? kUsualMode : mode & 07777);
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             m_error = errno;
             if (m_error == EEXIST) continue;
@@ -125,7 +128,7 @@ bool AtomicFile::CreateTemporary(mode_t mode) {
             return false;
         }
         // The umask may have taken bits that the file it replaces had.
-        if (mode != static_cast<mode_t>(-1)) fchmod(m_fd.Get(), mode & 07777);
+        if (exact) fchmod(m_fd.Get(), mode);
         m_error = 0;
         return true;
     }

@@ -35,11 +35,13 @@ class AtomicFile {
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary, mode 0666 less the umask, or exactly mode when one is given. False,
-    // with Error() set, when the final name cannot take a file: its folder is missing or not
-    // writable, the name is too long, a folder or a dangling symlink stands there.
+    // Creates the temporary, mode 0666 less the umask, or exactly mode when one is given, or with
+    // OpenMasked, mode less the umask. False, with Error() set, when the final name cannot take a
+    // file: its folder is missing or not writable, the name is too long, a folder or a dangling
+    // symlink stands there.
     bool Open();
     bool Open(mode_t mode);
+    bool OpenMasked(mode_t mode);
     // Appends size bytes. False from the first failed write on (a full disk): the caller stops
     // at once, and later calls write nothing.
     bool Write(const void* data, std::size_t size);
@@ -60,7 +62,8 @@ class AtomicFile {
   private:
     bool OpenFinalFolder();
     int FinalNameRefusal() const;
-    bool CreateTemporary(mode_t mode);
+    bool OpenWith(mode_t mode, bool exact);
+    bool CreateTemporary(mode_t mode, bool exact);
     bool Flush();
     bool CheckCommittedName(const struct stat& written);
     void Close();

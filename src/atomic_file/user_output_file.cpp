@@ -78,7 +78,8 @@ int DescriptorNamed(const std::string& path) {
 
 }  // namespace
 
-UserOutputFile::UserOutputFile(std::string name) : m_name(std::move(name)) {}
+UserOutputFile::UserOutputFile(std::string name, mode_t newFileMode)
+    : m_name(std::move(name)), m_newFileMode(newFileMode) {}
 
 bool UserOutputFile::Open(std::uint64_t bytes) {
     if (m_name.empty() || m_name.find('\0') != std::string::npos) return false;
@@ -110,7 +111,7 @@ bool UserOutputFile::Open(std::uint64_t bytes) {
 
 bool UserOutputFile::OpenNew(const std::string& path) {
     m_atomic = std::make_unique<AtomicFile>(path);
-    if (m_atomic->Open()) return true;
+    if (m_atomic->OpenMasked(m_newFileMode)) return true;
     m_atomic.reset();
     // A folder that takes no temporary may still take the file itself; only a new one, so
     // nothing that appeared there meanwhile is opened.
@@ -119,7 +120,7 @@ bool UserOutputFile::OpenNew(const std::string& path) {
     m_folder.Reset(OpenFolder(parts.folder, &syncable));
     if (!m_folder.Valid()) return false;
     m_fd.Reset(openat(m_folder.Get(), parts.base.c_str(),
-                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m_newFileMode));
     m_baseName = parts.base;
     m_inPlace = m_fd.Valid();
     return m_fd.Valid();

@@ -33,7 +33,8 @@ namespace velmor {
 
 class UserOutputFile {
   public:
-    explicit UserOutputFile(std::string name);
+    // A new file gets newFileMode less the umask.
+    explicit UserOutputFile(std::string name, mode_t newFileMode = 0666);
     UserOutputFile(const UserOutputFile&) = delete;
     UserOutputFile& operator=(const UserOutputFile&) = delete;
 
@@ -62,6 +63,7 @@ class UserOutputFile {
     bool m_inPlace = false;                // m_fd is a regular file of the user's
     UniqueFd m_folder;                     // its folder, when known, to remove it on a failure
     std::string m_baseName;                // its name there
+    mode_t m_newFileMode;
     bool m_failed = false;
 };
 

@@ -51,6 +51,8 @@ class CRunTexts {
     // messages.
     bool LoadPair(const std::string& seqA, const std::string& seqB);
 
+    // Whether the sequence was loaded as A or B.
+    bool Loaded(const std::string& sequence) const { return Find(sequence) != nullptr; }
     // The text of a sequence loaded as A or B as the form compares it (its clean text, or the
     // DNA-only view of it); none for a sequence only ever paired with itself. Then the searched
     // text goes on with "#" and the reverse strand for both strands.

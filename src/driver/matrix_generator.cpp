@@ -76,7 +76,7 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
                 WrongSamplingOptions();
         }
         if (plan.IsTile()) {
-            WriteTileFile(options, m_sequenceFiles, plan, matrices, names);
+            WriteTileFile(options, m_sequenceFiles, plan, matrices);
             return;
         }
     }

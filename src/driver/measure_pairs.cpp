@@ -102,6 +102,16 @@ void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
             if (wanted(i, j)) pair(i, j);
 }
 
+std::vector<RunMatrices::MatchedText> MatchedTexts(const std::vector<std::string>& files,
+                                                   const CRunTexts& texts) {
+    std::vector<RunMatrices::MatchedText> matched(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!texts.Loaded(files[i])) continue;
+        matched[i] = {true, texts.Length(files[i]), texts.Checksum(files[i])};
+    }
+    return matched;
+}
+
 }  // namespace
 
 RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan& plan,
@@ -115,6 +125,7 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
         if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
     });
+    result.texts = MatchedTexts(files, texts);
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
@@ -183,6 +194,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                 console.Log() << "Same files..." << std::endl;
         }
     });
+    result.texts = MatchedTexts(files, texts);
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2 || samples == 0) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);

@@ -10,6 +10,7 @@
 #ifndef VELMOR_DRIVER_MEASURE_PAIRS_HPP
 #define VELMOR_DRIVER_MEASURE_PAIRS_HPP
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct RunMatrices {
     CMatrix<double> distances;   // [i][j]: distance of the ordered pair (i, j)
     CMatrix<double> acsLengths;  // [i][j]: ACS length of the ordered pair (i, j)
     std::vector<CMatrix<double>> replicates;
+    // [i]: the clean text of sequence i as the run read it, for a tile to name what its cells
+    // were measured on (the file may hold other bytes by the time the cells are done).
+    struct MatchedText {
+        bool read = false;  // false for a sequence the run never loaded
+        std::uint64_t length = 0;
+        std::uint64_t checksum = 0;  // XXH64 of its bytes
+    };
+    std::vector<MatchedText> texts;
 };
 
 // The cells the plan wants of files, in whole-sequence mode.

@@ -7,13 +7,12 @@
 #include "driver/arg_file.hpp"
 #include "failures/run_failure.hpp"
 #include "tiles/cell_options.hpp"
-#include "tiles/input_files.hpp"
 #include "tiles/tile_file.hpp"
 #include "tiles/tile_merge.hpp"
 #include "tiles/tile_options.hpp"
 
 void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
-                   const CTilePlan& plan, const RunMatrices& matrices, const CDerivedNames& names) {
+                   const CTilePlan& plan, const RunMatrices& matrices) {
     const CBlockSplit& split = plan.Split();
     const auto i = static_cast<std::uint32_t>(options.tile_i_arg);
     const auto j = static_cast<std::uint32_t>(options.tile_j_arg);
@@ -31,9 +30,10 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
         }
         sequence.inputSize = plan.InputSizes()[p];
         const std::uint32_t block = split.BlockOf(p);
-        if (block == i || block == j) {
-            sequence.hasClean =
-                ChecksumOfFile(names.CleanFile(files[p]), &sequence.cleanSize, &sequence.checksum);
+        if ((block == i || block == j) && matrices.texts[p].read) {
+            sequence.hasClean = true;
+            sequence.cleanSize = matrices.texts[p].length;
+            sequence.checksum = matrices.texts[p].checksum;
         }
         tile.sequences.push_back(sequence);
     }
@@ -58,7 +58,8 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
                                         ".\n");
     };
     const std::string bytes = text.str();
-    velmor::UserOutputFile file(name);
+    // Writable by its owner only, whatever the umask: the merge refuses a tile others can change.
+    velmor::UserOutputFile file(name, 0644);
     if (!file.Open(bytes.size())) fail("opening");
     if (!file.Write(bytes) || !file.Commit()) fail("writing");
 }

@@ -13,7 +13,7 @@
 // Stores the cells of the plan's tile with what a merge checks (--tile-output, or
 // tile-I-J.tile). A tile file that cannot be written fails as a matrix file does.
 void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
-                   const CTilePlan& plan, const RunMatrices& matrices, const CDerivedNames& names);
+                   const CTilePlan& plan, const RunMatrices& matrices);
 
 struct MergedTiles {
     std::vector<std::string> files;  // the list

@@ -1,5 +1,5 @@
 // What a tiled run needs to know of its input files without reading them: their sizes as
-// stored, which decide the split, and the checksum of the clean texts it used.
+// stored, which decide the split.
 #ifndef VELMOR_TILES_INPUT_FILES_HPP
 #define VELMOR_TILES_INPUT_FILES_HPP
 
@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
+
 // Size of every named file as stored. Throws CTileError naming the first that cannot be found.
 std::vector<std::uint64_t> StoredSizes(const std::vector<std::string>& names);
-
-// Size and XXH64 (seed 0) of a file's bytes; false when it cannot be read.
-bool ChecksumOfFile(const std::string& name, std::uint64_t* size, std::uint64_t* checksum);
 
 #endif

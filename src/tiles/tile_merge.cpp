@@ -1,8 +1,8 @@
 #include "tiles/tile_merge.hpp"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
+
+#include "tiles/tile_file_source.hpp"
 
 namespace {
 
@@ -80,15 +80,7 @@ void CheckSameTexts(const std::vector<NamedTile>& tiles) {
 std::vector<NamedTile> ReadTileFiles(const std::vector<std::string>& files) {
     std::vector<NamedTile> tiles;
     for (const std::string& file : files) {
-        std::ifstream in(file, std::ios::in | std::ios::binary);
-        if (!in.is_open()) throw CTileError("cannot open tile file " + file + ".");
-        // A folder opens like a file and reads as nothing at all.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(file, ignored)) {
-            throw CTileError("cannot read tile file " + file + ".");
-        }
-        TileFile tile = ReadTile(in, file);
-        if (in.bad()) throw CTileError("cannot read tile file " + file + ".");
+        TileFile tile = ReadTile(ReadTrustedTileFile(file), file);
         tiles.emplace_back(file, std::move(tile));
     }
     return tiles;

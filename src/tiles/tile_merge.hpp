@@ -17,8 +17,8 @@ struct MergedMatrices {
     std::vector<double> acsLengths;  // row-major, names.size() squared
 };
 
-// Each named file read and checked whole. Throws CTileError naming the first that cannot be
-// opened or read, or is damaged.
+// Each named file read (ReadTrustedTileFile) and checked (ReadTile) whole. Throws CTileError
+// naming the first that cannot be opened or read, is not to be trusted, or is damaged.
 std::vector<std::pair<std::string, TileFile>> ReadTileFiles(const std::vector<std::string>& files);
 
 // list: the merge's own list (its argument file), or null to take the list from the tiles.

@@ -359,8 +359,8 @@ TEST(AtomicFile, NameReplacedRightAfterTheRenameFailsTheCommitInASharedFolder) {
         ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
         dir.write("shared/other", "someone else's");
         const std::string name = dir.file("shared/out");
-        const auto run = atomic_file_test::RunWithActionAfter(
-            atomic_file_test::RenameCalls(), "out",
+        const auto run = velmor_test::RunWithActionAfter(
+            velmor_test::RenameCalls(), "out",
             [&] {
                 velmor::AtomicFile file(name);
                 if (!file.Open() || !file.Write("results")) return 2;

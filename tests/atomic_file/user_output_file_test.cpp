@@ -159,8 +159,8 @@ TEST(UserOutputFile, NameSwappedAfterTheLookIsNeverWrittenThrough) {
             ASSERT_EQ(chown(dir.file("intruder").c_str(), kNobody, kNogroup), 0);
         }
         const std::string name = dir.file("m");
-        const auto run = atomic_file_test::RunWithActionAfter(
-            atomic_file_test::StatCalls(), "m",
+        const auto run = velmor_test::RunWithActionAfter(
+            velmor_test::StatCalls(), "m",
             [&] {
                 velmor::UserOutputFile file(name);
                 if (!file.Open(7)) return 1;

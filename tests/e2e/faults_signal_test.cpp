@@ -68,11 +68,10 @@ TEST(FaultsSignal, RunEndedByASignalLeavesNoTemporary) {
             EXPECT_TRUE(result.signaled);
             EXPECT_EQ(result.status, 128 + signal);
             EXPECT_FALSE(HasTemporary(dir)) << "temporary left";
-            for (const std::string& name : Names(dir)) {
-                EXPECT_TRUE(inputs.count(name) == 1 || name == "a.fa.cln" || name == "b.fa.cln" ||
-                            name == "b.fa.cln.array" || name == "a.fa.cln.array")
-                    << name;
-            }
+            const std::set<std::string> derived = {"a.fa.cln", "a.fa.cln.from", "a.fa.cln.array",
+                                                   "b.fa.cln", "b.fa.cln.from", "b.fa.cln.array"};
+            for (const std::string& name : Names(dir))
+                EXPECT_TRUE(inputs.count(name) == 1 || derived.count(name) == 1) << name;
         }
         EXPECT_TRUE(caught) << "no run was caught writing a file in " << kRunsAtMost << " runs";
         ::signal(signal, SIG_DFL);

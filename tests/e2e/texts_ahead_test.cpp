@@ -130,8 +130,9 @@ TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
             WriteSet(one, c.states, extra);
             WriteSet(many, c.states, extra);
             const RunResult reference = RunIn(one, c.args, true);
-            if (extra.empty() && c.status >= 0)
+            if (extra.empty() && c.status >= 0) {
                 EXPECT_EQ(reference.status, c.status) << reference.out;
+            }
             std::vector<std::string> threads = c.args;
             threads.insert(threads.end(), {"-t", "4"});
             EXPECT_EQ(Everything(many, RunIn(many, threads, false)), Everything(one, reference));

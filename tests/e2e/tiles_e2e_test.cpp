@@ -1,18 +1,27 @@
 // Tiled runs through the real binary: for random lists and every number of blocks, the merge of
 // all tiles gives the bytes of one whole run; a tile reads and builds only what its blocks
 // need and prints the whole run's log of its pairs; every failure is named, with status 1 and
-// no matrix file.
+// no matrix file, among them every tile that is damaged, forged, of another format version, not
+// a regular file, or that another user can change.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "run_as_nobody.hpp"
 #include "run_velmor.hpp"
 #include "test_seed.hpp"
+#include "tiles/checksum.hpp"
+#include "tiles/tile_file.hpp"
+#include "traced_child.hpp"
 
 namespace {
 
@@ -276,6 +285,25 @@ TEST(TilesE2E, TileFileThatCannotBeWrittenFailsAsAMatrixFile) {
     EXPECT_FALSE(dir.exists("missing"));
 }
 
+// A tile's text sealed again after a change, as a writer that knows the format would.
+std::string Resealed(const std::string& content) {
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx",
+                  static_cast<unsigned long long>(ChecksumOfBytes(
+                      reinterpret_cast<const unsigned char*>(content.data()), content.size())));
+    return content + "checksum " + digits + "\n";
+}
+
+// The tile text with its first cell changed, written and sealed by the tile writer itself.
+std::string WithFirstCell(const std::string& text, double distance, double acs) {
+    TileFile tile = ReadTile(text, "tile");
+    tile.cells.at(0).distance = distance;
+    tile.cells.at(0).acs = acs;
+    std::ostringstream out;
+    WriteTile(out, tile);
+    return out.str();
+}
+
 TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
     TempDir dir;
     dir.write("a.fa", ">a\nACGTACGT\n");
@@ -291,9 +319,33 @@ TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
         run_velmor(dir, {"-a", "list", "--blocks=2", "--tile=0,1", "-n", "--tile-output=n.tile"})
             .status,
         0);
-    dir.write("cut.tile", dir.read("tile-0-1.tile").substr(0, 200));
+    const std::string tile = dir.read("tile-0-1.tile");
+    dir.write("cut.tile", tile.substr(0, 200));
+    // The first cell (line 17, after the 3 sequences) holds another value, its checksum kept.
+    const std::size_t cell = tile.find("\ncell ") + 1;
+    const std::size_t value = tile.find(' ', tile.find(' ', cell + 5) + 1) + 1;
+    dir.write("edited.tile",
+              tile.substr(0, value) + "0x1.e2b3e5f5b6e12p-1" + tile.substr(tile.find(' ', value)));
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    dir.write("nan.tile", WithFirstCell(tile, nan, 1.0));
+    dir.write("inf.tile", WithFirstCell(tile, 1.0, inf));
+    dir.write("negative.tile", WithFirstCell(tile, -2.0, 1.0));
+    const std::string content = tile.substr(0, tile.rfind("checksum "));
+    const std::size_t count = content.find("sequences 3\n");
+    ASSERT_NE(count, std::string::npos);
+    dir.write("forged.tile", Resealed(content.substr(0, count) + "sequences 2000000000\n" +
+                                      content.substr(count + 12)));
+    std::string first = content;
+    first.replace(0, 13, "velmor-tile 1");
+    dir.write("first.tile", first);
+    dir.write("group.tile", tile);
+    ASSERT_EQ(chmod(dir.file("group.tile").c_str(), 0664), 0);
+    ASSERT_EQ(mkfifo(dir.file("fifo.tile").c_str(), 0600), 0);
+
     const Words all{"tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"};
     ASSERT_EQ(run_velmor(dir, {"--merge", all[0], all[1], all[2], "-o", "ok.dist"}).status, 0);
+    const std::string damaged = " is damaged or not a tile file: line ";
     struct Case {
         Words args;
         std::string err;
@@ -310,10 +362,31 @@ TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
          "Velmor: this merge was made with other options than tile-0-0.tile (no-overlap 1 "
          "there, 0 here).\n"},
         {{"--merge", "tile-0-0.tile", "cut.tile", "tile-1-1.tile"},
-         "Velmor: cut.tile is damaged or not a tile file: line 13: expected \"sequence P SIZE "
-         "CLEAN XXH64 NAME\".\n"},
+         "Velmor: cut.tile" + damaged + "13: expected \"checksum XXH64\".\n"},
+        {{"--merge", "tile-0-0.tile", "edited.tile", "tile-1-1.tile"},
+         "Velmor: edited.tile is damaged: its content does not match its checksum.\n"},
+        {{"--merge", "tile-0-0.tile", "nan.tile", "tile-1-1.tile"},
+         "Velmor: nan.tile" + damaged + "17: a distance cannot be nan.\n"},
+        {{"--merge", "tile-0-0.tile", "inf.tile", "tile-1-1.tile"},
+         "Velmor: inf.tile" + damaged + "17: an ACS length cannot be inf.\n"},
+        {{"--merge", "tile-0-0.tile", "negative.tile", "tile-1-1.tile"},
+         "Velmor: negative.tile" + damaged + "17: a distance cannot be -0x1p+1.\n"},
+        {{"--merge", "tile-0-0.tile", "forged.tile", "tile-1-1.tile"},
+         "Velmor: forged.tile" + damaged +
+             "12: the file is too short to hold 2000000000 sequences.\n"},
+        {{"--merge", "tile-0-0.tile", "first.tile", "tile-1-1.tile"},
+         "Velmor: first.tile has tile format version 1; this Velmor reads version 2 only.\n"},
+        {{"--merge", "tile-0-0.tile", "group.tile", "tile-1-1.tile"},
+         "Velmor: tile file group.tile can be written by its group or by others (mode 0664): a "
+         "tile that another user can change is not merged.\n"},
+        {{"--merge", "tile-0-0.tile", "fifo.tile", "tile-1-1.tile"},
+         "Velmor: cannot read tile file fifo.tile: it is not a regular file.\n"},
+        {{"--merge", "tile-0-0.tile", "/dev/zero", "tile-1-1.tile"},
+         "Velmor: cannot read tile file /dev/zero: it is not a regular file.\n"},
         {{"--merge", "tile-0-0.tile", "none.tile", "tile-1-1.tile"},
          "Velmor: cannot open tile file none.tile.\n"},
+        {{"--merge", "tile-0-0.tile", "no\nne.tile", "tile-1-1.tile"},
+         "Velmor: cannot open tile file no\\nne.tile.\n"},
         {{"--merge", "list"},
          "Velmor: list is damaged or not a tile file: line 1: expected \"velmor-tile "
          "VERSION\".\n"},
@@ -329,6 +402,123 @@ TEST(TilesE2E, RefusedMergesWriteNoMatrix) {
         EXPECT_EQ(run.status, 1);
         EXPECT_FALSE(dir.exists("out.dist"));
     }
+}
+
+// Under a umask that lets the group write (umask 002, common on shared servers), the tiles a
+// run writes are still its owner's alone, and merge.
+TEST(TilesE2E, TilesWrittenUnderAGroupUmaskMerge) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGTACGT\n");
+    dir.write("b.fa", ">b\nACGAACGA\n");
+    dir.write("list", "a.fa b.fa\n");
+    for (const char* tile : {"0,0", "0,1", "1,1"}) {
+        const RunResult run = velmor_test::run_program(
+            dir, {"/bin/sh", "-c", "umask 002; exec \"$0\" -q -a list --blocks=2 --tile=\"$1\"",
+                  velmor_test::velmor_binary(), tile});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(dir.file("tile-0-1.tile").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    const RunResult merge =
+        run_velmor(dir, {"-q", "--merge", "tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"});
+    EXPECT_EQ(merge.status, 0) << merge.err;
+}
+
+// Root's tiles are trusted by every user; a tile that another user owns is refused even to
+// root.
+TEST(TilesE2E, TilesOfAnotherUserAreRefusedAndRootsAreMerged) {
+    const velmor_test::NobodySandbox nobody;
+    if (!nobody.unavailable().empty()) GTEST_SKIP() << nobody.unavailable();
+    const TempDir dir(nobody.path());
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    dir.write("a.fa", ">a\nACGTACGT\n");
+    dir.write("b.fa", ">b\nACGAACGA\n");
+    dir.write("list", "a.fa b.fa\n");
+    for (const char* tile : {"0,0", "0,1", "1,1"}) {
+        ASSERT_EQ(
+            run_velmor(dir, {"-a", "list", "--blocks=2", std::string("--tile=") + tile}).status, 0);
+    }
+    const Words merge{"-q", "--merge", "tile-0-0.tile", "tile-0-1.tile", "tile-1-1.tile"};
+    ASSERT_EQ(run_velmor(dir, merge).status, 0);
+    Words toOutput = merge;
+    toOutput.insert(toOutput.end(), {"-o", "-"});
+    const RunResult asNobody = nobody.run(dir, toOutput);
+    EXPECT_EQ(asNobody.status, 0) << asNobody.err;
+    EXPECT_EQ(asNobody.out, dir.read("out.dist"));
+
+    const passwd* user = getpwnam("nobody");
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(chown(dir.file("tile-0-1.tile").c_str(), user->pw_uid, user->pw_gid), 0);
+    dir.remove("out.dist");
+    const RunResult asRoot = run_velmor(dir, merge);
+    EXPECT_EQ(asRoot.err, "Velmor: tile file tile-0-1.tile belongs to user " +
+                              std::to_string(user->pw_uid) +
+                              ": a tile that another user can change is not merged.\n");
+    EXPECT_EQ(asRoot.status, 1);
+    EXPECT_FALSE(dir.exists("out.dist"));
+}
+
+// A clean file replaced by another text while a tile is matching: the tile names the text its
+// cells were measured on, not what the file holds by the time they are done, so its merge with a
+// tile of the new text is refused rather than mixing the two.
+TEST(TilesE2E, TileNamesTheCleanTextItMatchedEvenWhenTheFileChangesMeanwhile) {
+    TempDir dir;
+    std::mt19937_64 random(11);
+    std::string list;
+    for (const std::string name : {"a", "b", "c", "d"}) {
+        std::string text(400, 'A');
+        for (char& c : text) c = "ACGT"[random() % 4];
+        dir.write(name + ".fa", ">" + name + "\n" + text + "\n");
+        list += name + ".fa\n";
+    }
+    dir.write("list", list);
+    ASSERT_EQ(run_velmor(dir, {"-q", "-a", "list"}).status, 0);
+    std::string other(400, 'A');
+    for (char& c : other) c = "ACGT"[random() % 4];
+    dir.write("other.cln", other);
+
+    auto tile = [&](std::uint32_t i, std::uint32_t j) {
+        const std::string index = std::to_string(i) + "," + std::to_string(j);
+        return Words{"-q",
+                     "-t",
+                     "1",
+                     "-a",
+                     "list",
+                     "--blocks=2",
+                     "--tile=" + index,
+                     "--tile-output=t" + std::to_string(i) + std::to_string(j) + ".tile"};
+    };
+    // Tile (0, 1) stands still once it has read a.fa's clean text (as it opens its suffix array
+    // file), while the clean file is replaced.
+    const Words args = tile(0, 1);
+    const auto traced = velmor_test::RunWithActionAfter(
+        velmor_test::OpenCalls(), "a.fa.cln.array",
+        [&]() {
+            if (chdir(dir.path().c_str()) != 0) return 126;
+            std::vector<char*> argv{const_cast<char*>("velmor")};
+            for (const std::string& word : args) argv.push_back(const_cast<char*>(word.c_str()));
+            argv.push_back(nullptr);
+            execv(velmor_test::velmor_binary(), argv.data());
+            return 127;
+        },
+        [&]() {
+            ASSERT_EQ(std::rename(dir.file("other.cln").c_str(), dir.file("a.fa.cln").c_str()), 0);
+        });
+    if (!traced.unavailable.empty()) GTEST_SKIP() << traced.unavailable;
+    ASSERT_TRUE(traced.acted);
+    ASSERT_TRUE(WIFEXITED(traced.status) && WEXITSTATUS(traced.status) == 0);
+    for (const auto& [i, j] : {std::pair{0u, 0u}, {1u, 1u}})
+        ASSERT_EQ(run_velmor(dir, tile(i, j)).status, 0);
+
+    const RunResult merge =
+        run_velmor(dir, {"-a", "list", "--merge", "t00.tile", "t01.tile", "t11.tile"});
+    EXPECT_EQ(merge.status, 1);
+    EXPECT_EQ(merge.out, "");
+    EXPECT_EQ(merge.err,
+              "Velmor: t01.tile was computed from another clean text of a.fa than t00.tile (other "
+              "size or XXH64).\n");
+    EXPECT_FALSE(dir.exists("out.dist.new"));
 }
 
 TEST(TilesE2E, OutputsNeverOverwriteTheRunsInputs) {

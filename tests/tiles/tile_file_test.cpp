@@ -1,5 +1,6 @@
 // The tile file: what the writer puts, a round trip that keeps every bit of every value, and a
-// reader that refuses every kind of damage with a message naming the file.
+// reader that refuses every kind of damage, every value no run writes and every count the file
+// cannot hold, with a message naming the file.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +14,19 @@ namespace {
 
 using tiles_test::MadeUpRun;
 using tiles_test::Parse;
+using tiles_test::Resealed;
 using tiles_test::Text;
+
+// Expects statement to throw CTileError with message.
+#define EXPECT_THROW_MESSAGE(statement, message)             \
+    do {                                                     \
+        try {                                                \
+            statement;                                       \
+            ADD_FAILURE() << "no failure: " << (message);    \
+        } catch (const CTileError& error) {                  \
+            EXPECT_EQ(std::string(error.what()), (message)); \
+        }                                                    \
+    } while (false)
 
 std::uint64_t Bits(double value) {
     std::uint64_t bits = 0;
@@ -32,7 +45,7 @@ TEST(TileFile, WrittenForm) {
     tile.cells[1].distance = -0.0;
     tile.cells[1].acs = 1.0 / 3.0;
     EXPECT_EQ(Text(tile),
-              "velmor-tile 1\n"
+              "velmor-tile 2\n"
               "blocks 2\n"
               "tile 0 1\n"
               "option no-overlap 0\n"
@@ -49,7 +62,8 @@ TEST(TileFile, WrittenForm) {
               "cells 2\n"
               "cell 0 1 0x1p-1 0x1.8p+1\n"
               "cell 1 0 -0x0p+0 0x1.5555555555555p-2\n"
-              "end\n");
+              "end\n"
+              "checksum bb5d8cbd5107a522\n");
 }
 
 TEST(TileFile, RoundTripKeepsEveryBit) {
@@ -62,7 +76,6 @@ TEST(TileFile, RoundTripKeepsEveryBit) {
                              std::numeric_limits<double>::denorm_min(),
                              std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::infinity(),
                              0.1};
     MadeUpRun run;
     run.options[4].second = "20";
@@ -72,11 +85,12 @@ TEST(TileFile, RoundTripKeepsEveryBit) {
         for (std::uint32_t j = i; j < run.blocks; ++j) {
             TileFile tile = run.Tile(i, j);
             for (std::size_t k = 0; k < tile.cells.size(); ++k) {
+                // Any finite value not below zero, drawn from its bits.
                 double value = 0;
                 do {
-                    const std::uint64_t bits = random();
+                    const std::uint64_t bits = random() >> 1;
                     std::memcpy(&value, &bits, sizeof value);
-                } while (std::isnan(value));
+                } while (!std::isfinite(value));
                 tile.cells[k].distance = value;
                 tile.cells[k].acs = chosen[k % (sizeof chosen / sizeof chosen[0])];
             }
@@ -108,40 +122,67 @@ TEST(TileFile, DamageIsRefusedWithItsLine) {
     const std::string good = Text(MadeUpRun().Tile(0, 2));
     ASSERT_NO_THROW(Parse(good));
     const std::string prefix = "t.tile is damaged or not a tile file: line ";
+    const std::string unsealed = "t.tile is damaged: its content does not match its checksum.";
+    // What a writer of the first format version put: no checksum line.
+    const std::string first =
+        Changed(good.substr(0, good.rfind("checksum ")), "velmor-tile 2", "velmor-tile 1");
     struct Case {
         std::string text;
         std::string message;
     };
+    // Edits that keep the checksum find it wrong; those resealed, as by a writer that knows the
+    // format, meet the check of their line.
     const Case cases[] = {
         {"", prefix + "1: expected \"velmor-tile VERSION\"."},
         {"PK\x03\x04", prefix + "1: expected \"velmor-tile VERSION\"."},
-        {Changed(good, "velmor-tile 1", "velmor-tile x"), prefix + "1: \"x\" is not a number."},
-        {Changed(good, "blocks 3", "blocks  3"), prefix + "2: expected \"blocks K\"."},
-        {Changed(good, "tile 0 2", "tile 2 0"), prefix + "3: no tile 2,0 among 3 blocks."},
-        {Changed(good, "tile 0 2", "tile 0 3"), prefix + "3: no tile 0,3 among 3 blocks."},
-        {Changed(good, "option dna-only", "option dna"), prefix + "6: expected option dna-only."},
-        {Changed(good, "option seed -\n", ""), prefix + "11: expected \"option NAME VALUE\"."},
-        {Changed(good, "sequences 5", "sequences 2"), prefix + "12: fewer sequences than blocks."},
-        {Changed(good, "sequence 1 ", "sequence 2 "), prefix + "14: sequence out of order."},
-        {Changed(good, "sequence 1 10 - -", "sequence 1 10 5 xyz"),
+        {Changed(good, "velmor-tile 2", "velmor-tile x"), prefix + "1: \"x\" is not a number."},
+        {first, "t.tile has tile format version 1; this Velmor reads version 2 only."},
+        {Changed(good, "velmor-tile 2", "velmor-tile 3"),
+         "t.tile has tile format version 3; this Velmor reads version 2 only."},
+        {Changed(first, "velmor-tile 1", "velmor-tile 2"),
+         prefix + "21: expected \"checksum XXH64\"."},
+        {"velmor-tile 2\n", prefix + "2: expected \"checksum XXH64\"."},
+        {good.substr(0, good.size() - 4), prefix + "22: expected \"checksum XXH64\"."},
+        {good.substr(0, good.size() - 1), prefix + "22: expected \"checksum XXH64\"."},
+        {Changed(good, "\nchecksum ", "\nchecksum g"), prefix + "22: expected \"checksum XXH64\"."},
+        {good + "\n", prefix + "23: expected \"checksum XXH64\"."},
+        {Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.e2a6b4f0fad0dp-1"), unsealed},
+        {Changed(good, "sequence 4 25 20 ", "sequence 4 25 21 "), unsealed},
+        {Changed(good, "\nchecksum ", "\n\nchecksum "), unsealed},
+        {Resealed(Changed(good, "blocks 3", "blocks  3")), prefix + "2: expected \"blocks K\"."},
+        {Resealed(Changed(good, "tile 0 2", "tile 2 0")),
+         prefix + "3: no tile 2,0 among 3 blocks."},
+        {Resealed(Changed(good, "tile 0 2", "tile 0 3")),
+         prefix + "3: no tile 0,3 among 3 blocks."},
+        {Resealed(Changed(good, "option dna-only", "option dna")),
+         prefix + "6: expected option dna-only."},
+        {Resealed(Changed(good, "option seed -\n", "")),
+         prefix + "11: expected \"option NAME VALUE\"."},
+        {Resealed(Changed(good, "sequences 5", "sequences 2")),
+         prefix + "12: fewer sequences than blocks."},
+        {Resealed(Changed(good, "sequence 1 ", "sequence 2 ")),
+         prefix + "14: sequence out of order."},
+        {Resealed(Changed(good, "sequence 1 10 - -", "sequence 1 10 5 xyz")),
          prefix + "14: \"xyz\" is not a checksum of 16 hex digits."},
-        {Changed(good, "sequence 1 10", "sequence 1 99999999999999999999"),
+        {Resealed(Changed(good, "sequence 1 10", "sequence 1 99999999999999999999")),
          prefix + "14: \"99999999999999999999\" is out of range."},
-        {Changed(good, "sequence 4 25 20", "sequence 4 25 -20"),
+        {Resealed(Changed(good, "sequence 4 25 20", "sequence 4 25 -20")),
          prefix + "17: \"-20\" is not a number."},
-        {Changed(good, "cells 2", "cells 1"), prefix + "18: tile 0,2 has 2 cells, not 1."},
-        {Changed(good, "cell 0 4 ", "cell 0 3 "), prefix + "19: cell 0 3 where cell 0 4 belongs."},
-        {Changed(good, "cell 0 4 0x", "cell 0 4 zz0x"),
+        {Resealed(Changed(good, "cells 2", "cells 1")),
+         prefix + "18: tile 0,2 has 2 cells, not 1."},
+        {Resealed(Changed(good, "cell 0 4 ", "cell 0 3 ")),
+         prefix + "19: cell 0 3 where cell 0 4 belongs."},
+        {Resealed(Changed(good, "cell 0 4 0x", "cell 0 4 zz0x")),
          prefix + "19: \"zz0x1.9dc22be484458p-3\" is not a number."},
-        {Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.9dc22be484458p-3 "),
+        {Resealed(Changed(good, "cell 0 4 0x", "cell 0 4 \t0x")),
+         prefix + "19: \"\t0x1.9dc22be484458p-3\" is not a number."},
+        {Resealed(Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.9dc22be484458p-3 ")),
          prefix + "19: expected \"cell ROW COLUMN DISTANCE ACS\"."},
-        {good.substr(0, good.size() - 4), prefix + "21: expected \"end\"."},
-        {good.substr(0, good.size() - 1), prefix + "21: expected \"end\"."},
-        {good.substr(0, good.rfind("cell ")),
+        {Resealed(Changed(good, "end\n", "")), prefix + "21: expected \"end\"."},
+        {Resealed(Changed(good, "end\n", "end\ncell 0 0 0 0\n")),
+         prefix + "22: text after \"end\"."},
+        {Resealed(good.substr(0, good.rfind("cell ")) + "end\nchecksum\n"),
          prefix + "20: expected \"cell ROW COLUMN DISTANCE ACS\"."},
-        {good + "cell 0 0 0 0\n", prefix + "22: text after \"end\"."},
-        {Changed(good, "velmor-tile 1", "velmor-tile 2"),
-         "t.tile has tile format version 2; this Velmor reads version 1 only."},
     };
     for (const Case& c : cases) {
         try {
@@ -151,6 +192,57 @@ TEST(TileFile, DamageIsRefusedWithItsLine) {
             EXPECT_EQ(error.what(), c.message);
         }
     }
+}
+
+// A distance or an ACS length is a finite number, never below zero: nothing else comes from a
+// run, so a tile holding it was made some other way.
+TEST(TileFile, ValuesNoRunWritesAreRefused) {
+    const std::string good = Text(MadeUpRun().Tile(0, 2));
+    const std::string distance = "cell 0 4 0x1.9dc22be484458p-3 ";
+    const std::string acs = " 0x1.57343067270eep-1\n";
+    ASSERT_NE(good.find(distance), std::string::npos);
+    ASSERT_NE(good.find(acs), std::string::npos);
+    const std::string prefix = "t.tile is damaged or not a tile file: line 19: ";
+    const std::pair<std::string, std::string> values[] = {
+        {"nan", "a distance cannot be nan."},
+        {"-nan", "a distance cannot be -nan."},
+        {"inf", "a distance cannot be inf."},
+        {"-inf", "a distance cannot be -inf."},
+        {"-0x1p+0", "a distance cannot be -0x1p+0."},
+        {"-1e300", "a distance cannot be -1e300."},
+        {"0x1p+1024", "a distance cannot be 0x1p+1024."},
+    };
+    for (const auto& value : values) {
+        EXPECT_THROW_MESSAGE(
+            Parse(Resealed(Changed(good, distance, "cell 0 4 " + value.first + " "))),
+            prefix + value.second);
+        std::string message = value.second;
+        message.replace(0, std::strlen("a distance"), "an ACS length");
+        EXPECT_THROW_MESSAGE(Parse(Resealed(Changed(good, acs, " " + value.first + "\n"))),
+                             prefix + message);
+    }
+    // Zero, of either sign, is a value like any other.
+    EXPECT_NO_THROW(Parse(Resealed(Changed(good, distance, "cell 0 4 -0x0p+0 "))));
+}
+
+// Counts are held to what the rest of the file can hold before anything is made for them, so a
+// small forged file never asks for the memory of the counts it names.
+TEST(TileFile, CountsBeyondTheFileAreRefused) {
+    const std::string good = Text(MadeUpRun().Tile(0, 2));
+    const std::string prefix = "t.tile is damaged or not a tile file: line ";
+    EXPECT_THROW_MESSAGE(Parse(Resealed(Changed(good, "sequences 5", "sequences 2147483647"))),
+                         prefix + "12: the file is too short to hold 2147483647 sequences.");
+    EXPECT_THROW_MESSAGE(Parse(Resealed(Changed(good, "cells 2", "cells 18446744073709551615"))),
+                         prefix + "18: the file is too short to hold 18446744073709551615 cells.");
+
+    // Many short sequence lines in one block: a tile of 20000 sequences names 400000000 cells.
+    TileFile tile = MadeUpRun().Tile(0, 0);
+    tile.blocks = 1;
+    tile.sequences.assign(20000, tile.sequences[0]);
+    tile.cells.clear();
+    const std::string text = Resealed(Changed(Text(tile), "cells 0\n", "cells 400000000\n"));
+    EXPECT_THROW_MESSAGE(Parse(text),
+                         prefix + "20013: the file is too short to hold 400000000 cells.");
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 // Tiles of a made-up run, for the format and merge tests: a list, its split, and cell values
-// that differ from cell to cell in every bit that matters.
+// that differ from cell to cell in every bit that matters; and the texts of tile files.
 #ifndef VELMOR_TESTS_TILES_TILE_FIXTURE_HPP
 #define VELMOR_TESTS_TILES_TILE_FIXTURE_HPP
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tiles/block_split.hpp"
+#include "tiles/checksum.hpp"
 #include "tiles/tile_file.hpp"
 
 namespace tiles_test {
@@ -74,8 +76,20 @@ inline std::string Text(const TileFile& tile) {
 }
 
 inline TileFile Parse(const std::string& text, const std::string& name = "t.tile") {
-    std::istringstream in(text);
-    return ReadTile(in, name);
+    return ReadTile(text, name);
+}
+
+// text with its last line replaced by the checksum of the lines before it: an edited tile as a
+// writer that knows the format would seal it.
+inline std::string Resealed(const std::string& text) {
+    const std::size_t last =
+        text.size() < 2 ? std::string::npos : text.rfind('\n', text.size() - 2);
+    const std::string content = last == std::string::npos ? "" : text.substr(0, last + 1);
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx",
+                  static_cast<unsigned long long>(ChecksumOfBytes(
+                      reinterpret_cast<const unsigned char*>(content.data()), content.size())));
+    return content + "checksum " + digits + "\n";
 }
 
 }  // namespace tiles_test

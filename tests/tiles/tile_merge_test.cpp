@@ -3,6 +3,7 @@
 #include "tiles/tile_merge.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -94,15 +95,18 @@ TEST(TileMerge, FilesAreReadWholeAndNamedWhenTheyFail) {
     velmor_test::TempDir dir;
     const MadeUpRun run;
     dir.write("good.tile", tiles_test::Text(run.Tile(0, 0)));
-    dir.write("bad.tile", "velmor-tile 1\n");
+    dir.write("bad.tile", "velmor-tile 2\n");
+    // Whatever the umask: a tile that others can write is refused (tile_file_source_test.cpp).
+    for (const char* name : {"good.tile", "bad.tile"}) chmod(dir.file(name).c_str(), 0644);
     const Tiles read = ReadTileFiles({dir.file("good.tile")});
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].second.cells.size(), run.Tile(0, 0).cells.size());
     const std::pair<std::string, std::string> failures[] = {
         {dir.file("none.tile"), "cannot open tile file " + dir.file("none.tile") + "."},
         {dir.file("bad.tile"),
-         dir.file("bad.tile") + " is damaged or not a tile file: line 2: expected \"blocks K\"."},
-        {dir.path(), "cannot read tile file " + dir.path() + "."},
+         dir.file("bad.tile") +
+             " is damaged or not a tile file: line 2: expected \"checksum XXH64\"."},
+        {dir.path(), "cannot read tile file " + dir.path() + ": it is not a regular file."},
     };
     for (const auto& failure : failures) {
         try {

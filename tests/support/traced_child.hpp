@@ -1,8 +1,8 @@
 // A child process traced through its system calls, so a test can change the file system at one
 // exact moment of a writer's work (right after a given call on a given name) without guessing
 // at timing: the child stands still while the test acts.
-#ifndef VELMOR_TESTS_ATOMIC_FILE_TRACED_CHILD_HPP
-#define VELMOR_TESTS_ATOMIC_FILE_TRACED_CHILD_HPP
+#ifndef VELMOR_TESTS_TRACED_CHILD_HPP
+#define VELMOR_TESTS_TRACED_CHILD_HPP
 
 #include <signal.h>
 #include <sys/ptrace.h>
@@ -16,7 +16,7 @@
 #include <set>
 #include <string>
 
-namespace atomic_file_test {
+namespace velmor_test {
 
 struct TracedRun {
     std::string unavailable;  // why tracing cannot be had here, or ""
@@ -24,7 +24,8 @@ struct TracedRun {
     int status = 0;           // the child's wait status
 };
 
-// The calls that rename a file into place, and those that look at what a name stands for.
+// The calls that rename a file into place, that open a file, and that look at what a name
+// stands for.
 inline std::set<long> RenameCalls() {
     std::set<long> calls{SYS_renameat2};
 #ifdef SYS_renameat
@@ -32,6 +33,13 @@ inline std::set<long> RenameCalls() {
 #endif
 #ifdef SYS_rename
     calls.insert(SYS_rename);
+#endif
+    return calls;
+}
+inline std::set<long> OpenCalls() {
+    std::set<long> calls{SYS_openat};
+#ifdef SYS_open
+    calls.insert(SYS_open);
 #endif
     return calls;
 }
@@ -91,7 +99,8 @@ inline TracedRun RunWithActionAfter(const std::set<long>& calls, const std::stri
     int status = 0;
     waitpid(child, &status, 0);
     if (!WIFSTOPPED(status) ||
-        ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        ptrace(PTRACE_SETOPTIONS, child, nullptr,
+               PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL) != 0) {
         run.unavailable = "this machine does not let a process trace its child";
         if (WIFSTOPPED(status)) kill(child, SIGKILL);
         waitpid(child, &status, 0);
@@ -105,7 +114,8 @@ inline TracedRun RunWithActionAfter(const std::set<long>& calls, const std::stri
         waitpid(child, &status, 0);
         if (WIFEXITED(status) || WIFSIGNALED(status)) break;
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
-            deliver = WSTOPSIG(status);
+            // A signal is passed on; the stop of a body that starts a program (exec) is not one.
+            if ((status >> 16) == 0) deliver = WSTOPSIG(status);
             continue;
         }
         __ptrace_syscall_info info{};
@@ -128,6 +138,6 @@ inline TracedRun RunWithActionAfter(const std::set<long>& calls, const std::stri
     return run;
 }
 
-}  // namespace atomic_file_test
+}  // namespace velmor_test
 
 #endif
