@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 // Size of every named file as stored. Throws CTileError naming the first that cannot be found.
 std::vector<std::uint64_t> StoredSizes(const std::vector<std::string>& names);
 
