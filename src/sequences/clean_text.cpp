@@ -49,6 +49,11 @@ bool CleanInto(CFastaSource& in, const CleanTextLimits& limits, std::vector<unsi
         }
     }
     if (in.Problem() != nullptr) return false;
+    // Also for a file that gave no bytes at all: its clean text is the "#" alone.
+    if (clean.size() + 1 > limits.longestText) {
+        stop = CleanTextStop::longestText;
+        return false;
+    }
     clean.push_back(kSeparator);
     return true;
 }

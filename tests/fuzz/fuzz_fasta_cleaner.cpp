@@ -1,7 +1,7 @@
 // Fuzz target for the FASTA cleaner: arbitrary bytes as a FASTA file must give the clean file of a
-// plain model of the rules, with the progress line and nothing else behind, and a second call must
-// reuse the clean file untouched and silently, and a limit one byte short of the clean text must
-// refuse it and leave nothing behind. Files live in a scratch directory of this process,
+// plain model of the rules, with the progress line and its origin record and nothing else behind,
+// a second call must reuse the clean file untouched and silently, and a limit one byte short of
+// the clean text must refuse it and leave nothing behind. Files live in a scratch directory of this process,
 // removed at exit.
 #include <unistd.h>
 
@@ -91,10 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Read as gzip: it may fail, but only by its error, leaving no clean file behind.
         try {
             cleaner(g_fasta);
-        } catch (const char*) {
+        } catch (const velmor::RunFailure&) {
             if (fs::exists(g_clean)) Fail("clean file left by a failed gzip input");
         }
         fs::remove(g_clean);
+        fs::remove(g_clean + ".from");
         fs::remove(g_fasta);
         return 0;
     }
@@ -110,12 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)entry;
         ++files;
     }
-    if (files != 2) Fail("files left beside the FASTA file and its clean file");
+    if (files != 3) Fail("files left beside the FASTA file, its clean file and its record");
 
-    // An existing clean file not older than its FASTA file is kept as it is, whatever the FASTA
-    // file holds now.
-    { std::ofstream(g_fasta, std::ios::binary | std::ios::trunc) << "ACGT"; }
-    fs::last_write_time(g_fasta, fs::last_write_time(g_clean));
+    // The clean file of the FASTA file as it is is kept as it is.
     g_out.str("");
     cleaner(g_fasta);
     if (ReadFile(g_clean) != clean) Fail("existing clean file was rewritten");
@@ -123,10 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One byte short of room for the clean text: refused, with no clean file and no temporary.
     fs::remove(g_clean);
-    {
-        std::ofstream(g_fasta, std::ios::binary | std::ios::trunc)
-            << std::string(reinterpret_cast<const char*>(data), size);
-    }
+    fs::remove(g_clean + ".from");
     CFastaCleaner tooShort(velmor::Console(), clean.size() - 1);
     bool refused = false;
     try {
