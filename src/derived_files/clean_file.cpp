@@ -53,12 +53,12 @@ Belonging StillBelongs(const CleanFileNames& names, const struct stat& status,
     std::optional<FastaOrigin> origin = ReadOrigin(names.origin, InputOwnerOf(judgement));
     // A record speaks for the clean file it was written with only: one made again by other
     // means (by hand) is judged as a clean file without a record.
-    if (origin && origin->clean != IdentityOf(status)) origin.reset();
+    if (origin && !origin->clean.SameContentAs(velmor::StampOf(status))) origin.reset();
     if (origin) {
         const FastaOrigin now = OriginOf(judgement.fasta, realPath);
         if (origin->realPath != now.realPath) return Belonging::no;
-        return !judgement.fastaFound || origin->fasta == now.fasta ? Belonging::byRecord
-                                                                   : Belonging::no;
+        return !judgement.fastaFound || origin->fasta.SameContentAs(now.fasta) ? Belonging::byRecord
+                                                                               : Belonging::no;
     }
     // In an index folder every clean file has its record: without one, its name may be another
     // input's that hashes alike.
@@ -125,7 +125,7 @@ CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
             judgement.recordMissing = belonging == Belonging::byAge && judgement.fastaFound &&
                                       judgement.read == CleanJudgement::Read::whole;
             judgement.origin = OriginOf(judgement.fasta, realPath);
-            judgement.origin.clean = IdentityOf(status);
+            judgement.origin.clean = velmor::StampOf(status);
             return judgement;
         }
         // A device would be cleaned for ever and a pipe would block the open; a folder opens and
@@ -205,7 +205,7 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
             if (!out.Write(text, length) || !out.Commit())
                 Fail("Error writing clean file", names.shown + "...");
             FastaOrigin origin = judgement.origin;
-            origin.clean = IdentityOf(out.Committed());
+            origin.clean = out.Committed();
             if (!WriteOrigin(names.origin, origin, mode))
                 Fail("Error writing clean file", names.shown + ".from...");
             log << "Done." << std::endl;

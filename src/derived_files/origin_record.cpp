@@ -18,29 +18,9 @@ constexpr std::size_t kLargestRecord = 1 << 16;
 
 }  // namespace
 
-FileIdentity IdentityOf(const struct stat& status) {
-    FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(status.st_dev);
-    identity.inode = static_cast<std::uint64_t>(status.st_ino);
-    identity.size = static_cast<std::int64_t>(status.st_size);
-    identity.modifiedSeconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
-    identity.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
-    return identity;
-}
-
-FileIdentity IdentityOf(const velmor::FileStamp& stamp) {
-    FileIdentity identity;
-    identity.device = stamp.device;
-    identity.inode = stamp.inode;
-    identity.size = stamp.size;
-    identity.modifiedSeconds = stamp.modifiedSeconds;
-    identity.modifiedNanoseconds = stamp.modifiedNanoseconds;
-    return identity;
-}
-
 FastaOrigin OriginOf(const struct stat& status, const std::string& realPath) {
     FastaOrigin origin;
-    origin.fasta = IdentityOf(status);
+    origin.fasta = velmor::StampOf(status);
     // Escaped, so that a line end in the path cannot break the record into other lines.
     origin.realPath = realPath == "-" ? realPath : velmor::Printable(realPath);
     return origin;
@@ -53,7 +33,7 @@ std::optional<FastaOrigin> ReadOrigin(const std::string& name, uid_t owner) {
     std::string magic, fasta, clean, path;
     int version = 0;
     FastaOrigin origin;
-    auto identity = [&](FileIdentity& id) {
+    auto identity = [&](velmor::FileStamp& id) {
         return static_cast<bool>(in >> id.device >> id.inode >> id.size >> id.modifiedSeconds >>
                                  id.modifiedNanoseconds);
     };
@@ -68,7 +48,7 @@ std::optional<FastaOrigin> ReadOrigin(const std::string& name, uid_t owner) {
 
 bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode) {
     std::ostringstream text;
-    auto identity = [&](const char* what, const FileIdentity& id) {
+    auto identity = [&](const char* what, const velmor::FileStamp& id) {
         text << what << " " << id.device << " " << id.inode << " " << id.size << " "
              << id.modifiedSeconds << " " << id.modifiedNanoseconds << "\n";
     };

@@ -23,29 +23,10 @@
 
 #include "atomic_file/file_stamp.hpp"
 
-// A file as fstat or stat shows it: the same file with the same bytes, as far as its identity
-// tells.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t modifiedSeconds = 0;
-    std::int64_t modifiedNanoseconds = 0;
-
-    bool operator==(const FileIdentity& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modifiedSeconds == other.modifiedSeconds &&
-               modifiedNanoseconds == other.modifiedNanoseconds;
-    }
-    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
-};
-
-FileIdentity IdentityOf(const struct stat& status);
-FileIdentity IdentityOf(const velmor::FileStamp& stamp);
-
 struct FastaOrigin {
-    FileIdentity fasta;          // the FASTA file cleaned
-    FileIdentity clean;          // the clean file written from it
+    // Compared by SameContentAs: a record holds no change times.
+    velmor::FileStamp fasta;     // the FASTA file cleaned
+    velmor::FileStamp clean;     // the clean file written from it
     std::string realPath = "-";  // the FASTA file's real path, "-" when it is not recorded
 };
 
