@@ -86,10 +86,9 @@ ArrayFileRead ReadSuffixArrayFile(const std::string& name, std::uint32_t m, sa_i
     if (file.Descriptor() < 0 || !DistrustOf(file.Status(), owner).empty() ||
         file.Size() != suffix_array_record_size * m)
         return ArrayFileRead::unfit;
-    const velmor::FileStamp before = file.Stamp();
-    const bool whole = read_suffix_array_records(file.Descriptor(), sa, m) && file.Refresh() &&
-                       file.Stamp().SameContentAs(before);
-    return whole ? ArrayFileRead::read : ArrayFileRead::failed;
+    // No second look at the file after reading: what was read is checked against its text.
+    return read_suffix_array_records(file.Descriptor(), sa, m) ? ArrayFileRead::read
+                                                               : ArrayFileRead::failed;
 }
 
 bool IsSuffixArrayOf(const unsigned char* text, std::uint32_t m, const sa_index* sa,

@@ -18,8 +18,16 @@ namespace {
 // are one name), anything else (a device, a pipe) by nothing: it clashes with nothing.
 class CFileKeys {
   public:
-    // The key of name, empty for one that clashes with nothing.
-    std::string Of(const std::string& name) {
+    // The key of name, empty for one that clashes with nothing. Each name is looked at once: the
+    // checks of a run meet every derived name twice.
+    const std::string& Of(const std::string& name) {
+        const auto found = m_keys.find(name);
+        if (found != m_keys.end()) return found->second;
+        return m_keys.emplace(name, KeyOf(name)).first->second;
+    }
+
+  private:
+    std::string KeyOf(const std::string& name) {
         if (name.find('\0') != std::string::npos) return std::string();
         struct stat status {};
         if (stat(name.c_str(), &status) == 0) {
@@ -33,7 +41,6 @@ class CFileKeys {
         return "name " + RealFolder(path.parent_path().string()) + "/" + path.filename().string();
     }
 
-  private:
     // Each folder resolved once: a list names many files of few folders.
     const std::string& RealFolder(const std::string& folder) {
         const auto found = m_folders.find(folder);
@@ -44,23 +51,21 @@ class CFileKeys {
         return m_folders.emplace(folder, real).first->second;
     }
 
+    std::unordered_map<std::string, std::string> m_keys;
     std::unordered_map<std::string, std::string> m_folders;
 };
 
-}  // namespace
-
-std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
-                                         const std::vector<RunFile>& outputs, bool outputsApart) {
-    CFileKeys keys;
+std::optional<FileClash> FindClash(CFileKeys& keys, const std::vector<RunFile>& inputs,
+                                   const std::vector<RunFile>& outputs, bool outputsApart) {
     // The first input of each key, in the order given.
     std::unordered_map<std::string, std::size_t> inputOf;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        const std::string key = keys.Of(inputs[i].name);
+        const std::string& key = keys.Of(inputs[i].name);
         if (!key.empty()) inputOf.emplace(key, i);
     }
     std::unordered_map<std::string, std::size_t> outputOf;
     for (std::size_t o = 0; o < outputs.size(); ++o) {
-        const std::string key = keys.Of(outputs[o].name);
+        const std::string& key = keys.Of(outputs[o].name);
         if (key.empty()) continue;
         const auto input = inputOf.find(key);
         if (input != inputOf.end()) return FileClash{outputs[o], inputs[input->second]};
@@ -70,6 +75,14 @@ std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
         outputOf.emplace(key, o);
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FileClash> FindOutputClash(const std::vector<RunFile>& inputs,
+                                         const std::vector<RunFile>& outputs, bool outputsApart) {
+    CFileKeys keys;
+    return FindClash(keys, inputs, outputs, outputsApart);
 }
 
 void RefuseClashingOutputs(const gengetopt_args_info& options,
@@ -115,7 +128,8 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
     }
     if (options.tile_given != 0)
         outputs.push_back({"tile file, --tile-output", TileFileName(options)});
-    std::optional<FileClash> clash = FindOutputClash(inputs, outputs);
+    CFileKeys keys;
+    std::optional<FileClash> clash = FindClash(keys, inputs, outputs, true);
     if (!clash && options.merge_given == 0 && options.dry_run_given == 0) {
         // The derived files the run may write (its own form's) must not be a file it reads. Two
         // names of one FASTA file (a.fa, ./a.fa) share theirs, which is harmless.
@@ -124,7 +138,7 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
             if (!settings.cleanOverride) derived.push_back({"clean file", names.CleanFile(fasta)});
             derived.push_back({"suffix array file", names.ArrayFile(fasta, settings.form)});
         }
-        clash = FindOutputClash(read, derived, false);
+        clash = FindClash(keys, read, derived, false);
     }
     if (!clash) return;
     throw velmor::UsageFailure(

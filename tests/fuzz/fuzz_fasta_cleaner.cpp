@@ -1,8 +1,8 @@
 // Fuzz target for the FASTA cleaner: arbitrary bytes as a FASTA file must give the clean file of a
 // plain model of the rules, with the progress line and its origin record and nothing else behind,
 // a second call must reuse the clean file untouched and silently, and a limit one byte short of
-// the clean text must refuse it and leave nothing behind. Files live in a scratch directory of this process,
-// removed at exit.
+// the clean text must refuse it and leave nothing behind. Files live in a scratch directory of this
+// process, removed at exit.
 #include <unistd.h>
 
 #include <cstddef>
