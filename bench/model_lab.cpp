@@ -464,7 +464,7 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
                                               static_cast<std::uint32_t>(fwd[b].size())},
                                              {reinterpret_cast<const unsigned char*>(rev[b].data()),
                                               static_cast<std::uint32_t>(rev[b].size())}};
-            m.tally[a][b] = models::TallySegments(anchors, textA, strands);
+            m.tally[a][b] = models::TallySegments(anchors, textA, strands, T);
             TailCounts tail;
             std::uint32_t runEnd = 0;
             for (std::uint32_t i = 0; i < len.size(); ++i) {
@@ -622,18 +622,19 @@ std::vector<std::string> WriteFasta(const std::vector<Genome>& genomes, const st
 // ---- Report -------------------------------------------------------------------------------
 
 struct Estimates {
-    Matrix seg, tail, fraction;
+    Matrix seg, pooled, tail, fraction;
 };
 
 Estimates EstimatesOf(const Measured& m) {
     const std::size_t n = m.tally.size();
     Estimates e;
-    e.seg = e.tail = e.fraction = Matrix(n, std::vector<double>(n, 0));
+    e.seg = e.pooled = e.tail = e.fraction = Matrix(n, std::vector<double>(n, 0));
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
             if (a == b) continue;
             const models::Estimate s = models::SymmetricEstimate(m.tally[a][b], m.tally[b][a]);
-            e.seg[a][b] = models::JukesCantor(s.p);
+            e.seg[a][b] = s.jc;
+            e.pooled[a][b] = models::JukesCantor(s.p);
             e.fraction[a][b] = s.fraction;
             const TailCounts& x = m.tail[a][b];
             const TailCounts& y = m.tail[b][a];
@@ -738,13 +739,28 @@ int main(int argc, char** argv) {
         for (const std::string& f : o.fasta) set.genomes.push_back(ReadFasta(f));
     }
     const std::size_t n = set.genomes.size();
-    const Estimates base = EstimatesOf(Measure(set.genomes, o));
+    const Measured measured = Measure(set.genomes, o);
+    const Estimates base = EstimatesOf(measured);
     const bool perturbed = o.unrelated > 0 || o.contigs > 1 || o.nruns > 0;
     if (perturbed) {
         std::vector<Genome> changed = set.genomes;
         std::mt19937_64 rng(o.seed + 7);
         Perturb(changed[0], o, rng);
-        const Estimates after = EstimatesOf(Measure(changed, o));
+        const Measured changedMeasured = Measure(changed, o);
+        const Estimates after = EstimatesOf(changedMeasured);
+        for (const auto& [x, y] : {std::pair<int, int>{0, 1}, {1, 0}}) {
+            const models::BlockCounts was = models::TotalOf(measured.tally[x][y]);
+            const models::BlockCounts now = models::TotalOf(changedMeasured.tally[x][y]);
+            std::printf(
+                "  direction %d-%d: sites %llu -> %llu, mismatches %llu -> %llu, units "
+                "%llu -> %llu\n",
+                x, y, static_cast<unsigned long long>(was.sites),
+                static_cast<unsigned long long>(now.sites),
+                static_cast<unsigned long long>(was.mismatches),
+                static_cast<unsigned long long>(now.mismatches),
+                static_cast<unsigned long long>(was.units),
+                static_cast<unsigned long long>(now.units));
+        }
         double moveSeg = 0, moveTail = 0, moveFraction = 0, moveBack = 0;
         for (std::size_t b = 1; b < n; ++b) {
             moveSeg = std::max(moveSeg, std::fabs(after.seg[0][b] / base.seg[0][b] - 1));
@@ -808,6 +824,7 @@ int main(int argc, char** argv) {
                 o.indels > 0 ? (" indels " + std::to_string(o.indels)).c_str() : "",
                 o.copies ? " copies" : "", o.seed, meanTruth, meanFraction);
     row("velmor seg", base.seg);
+    row("pooled jc", base.pooled);
     row("tail", base.tail);
     if (o.peers) {
         char dir[] = "/tmp/model_lab.XXXXXX";

@@ -1,7 +1,7 @@
 #include "models/bootstrap.hpp"
 
 #include <cmath>
-#include <limits>
+#include <utility>
 
 #include "models/distance_estimate.hpp"
 
@@ -42,23 +42,18 @@ std::uint32_t BlockWeight(std::uint64_t seed, std::uint32_t text, std::uint32_t 
     return PoissonOne(key);
 }
 
-double ReplicateP(const DirectionTally& ab, std::uint32_t a, const DirectionTally& ba,
-                  std::uint32_t b, std::uint64_t seed, std::uint32_t replicate) {
-    std::uint64_t sites = 0, mismatches = 0, units = 0;
-    const auto add = [&](const DirectionTally& tally, std::uint32_t text) {
-        for (std::uint32_t k = 0; k < tally.blocks.size(); ++k) {
-            const BlockCounts& block = tally.blocks[k];
-            if (block.units == 0) continue;
-            const std::uint64_t w = BlockWeight(seed, text, k, replicate);
-            sites += w * block.sites;
-            mismatches += w * block.mismatches;
-            units += w * block.units;
+Replicate ReplicateOf(const DirectionTally& ab, std::uint32_t a, const DirectionTally& ba,
+                      std::uint32_t b, std::uint64_t seed, std::uint32_t replicate) {
+    WeightedSums sums;
+    for (const auto& [tally, text] :
+         {std::pair<const DirectionTally*, std::uint32_t>{&ab, a}, {&ba, b}}) {
+        for (std::uint32_t k = 0; k < tally->blocks.size(); ++k) {
+            const BlockCounts& block = tally->blocks[k];
+            if (block.sites == 0) continue;
+            sums.Add(block, BlockWeight(seed, text, k, replicate));
         }
-    };
-    add(ab, a);
-    add(ba, b);
-    if (units < kMinUnits || sites < kMinSites) return std::numeric_limits<double>::quiet_NaN();
-    return static_cast<double>(mismatches) / static_cast<double>(sites);
+    }
+    return {sums.P(), sums.Jc()};
 }
 
 }  // namespace models

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 
+#include "models/alignment_filters.hpp"
+#include "models/chain_units.hpp"
+
 namespace models {
-namespace {
-
-std::int64_t DiagonalOf(const Anchor& anchor) {
-    return std::int64_t{anchor.bStart} - std::int64_t{anchor.aStart};
-}
-
-// Whether the anchor runs into the end of its run of letters on A's side or B's side.
-bool Censored(const Anchor& anchor, const Text& a, const Text& b) {
-    const std::uint64_t aEnd = std::uint64_t{anchor.aStart} + anchor.length;
-    const std::uint64_t bEnd = std::uint64_t{anchor.bStart} + anchor.length;
-    return aEnd >= a.size || a.data[aEnd] == kSeparator || bEnd >= b.size ||
-           b.data[bEnd] == kSeparator;
-}
-
-}  // namespace
 
 BlockCounts TotalOf(const DirectionTally& tally) {
     BlockCounts total;
@@ -29,41 +17,31 @@ BlockCounts TotalOf(const DirectionTally& tally) {
     return total;
 }
 
-DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2]) {
+DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
+                             std::uint32_t floor) {
     DirectionTally tally;
-    for (std::uint32_t i = 0; i < a.size; ++i) tally.letters += a.data[i] != kSeparator;
+    // letters[i]: letters of A before position i, for the aligned letters of a unit.
+    std::vector<std::uint32_t> letters(std::size_t{a.size} + 1, 0);
+    for (std::uint32_t i = 0; i < a.size; ++i)
+        letters[i + 1] = letters[i] + (a.data[i] != kSeparator);
+    tally.letters = letters[a.size];
     tally.blocks.resize((a.size + kBlockLength - 1) / kBlockLength);
     std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) {
         return x.aStart != y.aStart ? x.aStart < y.aStart : x.strand < y.strand;
     });
-    for (std::size_t k = 0; k < anchors.size(); ++k) {
-        const Anchor& here = anchors[k];
-        const Text& b = strands[here.strand];
-        const std::uint64_t end = std::uint64_t{here.aStart} + here.length;
-        std::size_t next = k + 1;
-        const std::size_t last = std::min(anchors.size(), k + 1 + kChainLookahead);
-        while (next < last &&
-               !(anchors[next].strand == here.strand &&
-                 DiagonalOf(anchors[next]) == DiagonalOf(here) && anchors[next].aStart >= end))
-            ++next;
-        BlockCounts& block = tally.blocks[here.aStart / kBlockLength];
-        if (next < last) {
-            std::uint64_t sites = here.length, mismatches = 0;
-            const std::int64_t diagonal = DiagonalOf(here);
-            for (std::uint64_t x = end; x < anchors[next].aStart; ++x) {
-                const unsigned char ax = a.data[x];
-                const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
-                if (ax == kSeparator || bx == kSeparator) continue;
-                ++sites;
-                mismatches += ax != bx;
-            }
-            block.sites += sites;
-            block.mismatches += mismatches;
-            ++block.units;
-        } else if (Censored(here, a, b)) {
-            block.sites += here.length;
-            ++block.units;
-        }
+    const std::vector<Unit> units = ChainUnits(anchors, a, strands, floor);
+    std::vector<std::uint8_t> keep = WithoutOverlaps(units);
+    DropIslands(units, keep);
+    DropDivergent(units, keep);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        if (!keep[u]) continue;
+        const Unit& unit = units[u];
+        tally.aligned += letters[unit.aEnd] - letters[unit.aStart];
+        if (!unit.counted) continue;
+        BlockCounts& block = tally.blocks[unit.aStart / kBlockLength];
+        block.sites += unit.sites;
+        block.mismatches += unit.mismatches;
+        ++block.units;
     }
     return tally;
 }

@@ -1,0 +1,54 @@
+// Chains of anchors on one diagonal, cut into the units whose letters are counted.
+//
+// Anchors sorted by their start in A are chained when a later one lies on the same diagonal of
+// the same strand (bStart - aStart equal) and starts at or after the end of the earlier one:
+// both are then copies of one homologous stretch without an indel between them. The first such
+// anchor among the next kChainLookahead is taken, so chance anchors of other diagonals between
+// two homologous ones do not break the chain; an anchor on a diagonal within kIndelReach of it
+// (the same stretch shifted by an indel) does.
+//
+// A unit is an anchor and the gap up to the next anchor of its chain: every letter from the
+// start of the one to the start of the other is compared, its letters are sites and its
+// differing letters mismatches ("#" on either side is neither). Cycles between consecutive
+// starts of anchors are independent renewals of the substitution process, so mismatches over
+// sites estimates p whatever share of A is homologous. A gap that fails the tests of
+// gap_checks.hpp leaves its unit out and ends the chain there.
+//
+// The last anchor of a chain ends at a substitution, an indel, a rearrangement or a cut. When
+// it runs into the end of A's or B's run of letters (a contig end, a "#", an N run seen as "#")
+// it is cut short (censored): the letters beyond the floor, which the geometric law of
+// homologous runs leaves free of the selection of anchors, are sites without a mismatch. When
+// it does not, nothing tells a substitution from an indel there, so it adds no sites; it is
+// still homologous sequence, kept for the aligned fraction. An anchor alone that is not
+// censored is a chance match and gives no unit.
+#ifndef VELMOR_MODELS_CHAIN_UNITS_HPP
+#define VELMOR_MODELS_CHAIN_UNITS_HPP
+
+#include <cstdint>
+#include <vector>
+
+#include "models/anchors.hpp"
+
+namespace models {
+
+constexpr std::uint32_t kChainLookahead = 8;
+constexpr std::int64_t kIndelReach = 256;
+
+struct Unit {
+    std::uint32_t aStart = 0, aEnd = 0;  // the letters of A it covers
+    std::uint64_t bStart = 0, bEnd = 0;  // and of B, in the coordinates of B's text
+    std::uint64_t sites = 0, mismatches = 0;
+    bool counted = false;     // a unit of the estimate (false: a chain's last anchor, aligned only)
+    std::uint32_t chain = 0;  // chains numbered from 0 in the order of their first anchor
+    std::uint32_t strand = 0;
+    std::int64_t diagonal = 0;  // bStart - aStart on its strand
+};
+
+// The units of A against B: anchors as in segment_tally.hpp, sorted by aStart then strand;
+// floor the length anchors were selected at.
+std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
+                             const Text strands[2], std::uint32_t floor);
+
+}  // namespace models
+
+#endif
