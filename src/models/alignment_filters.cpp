@@ -10,15 +10,16 @@ namespace {
 // Kept intervals of one text, nearly disjoint: they overlap by kOverlapSlack letters at most.
 class CIntervals {
   public:
-    // Whether [from, to) overlaps a kept interval by more than the slack.
+    // Whether [from, to) overlaps a kept interval by more than the slack, or by more than half
+    // of itself when it is short.
     bool Clashes(std::uint64_t from, std::uint64_t to) const {
+        const std::uint64_t slack = std::min<std::uint64_t>(kOverlapSlack, (to - from) / 2);
         auto it = m_kept.lower_bound(to);
         // Intervals starting before `to`, latest first; as kept ones are nearly disjoint, none
         // before one that ends at least the slack before `from` reaches into [from, to).
         while (it != m_kept.begin()) {
             --it;
-            if (it->second > from &&
-                std::min(to, it->second) - std::max(from, it->first) > kOverlapSlack)
+            if (it->second > from && std::min(to, it->second) - std::max(from, it->first) > slack)
                 return true;
             if (it->second + kOverlapSlack <= from) break;
         }
@@ -37,20 +38,6 @@ std::uint32_t ChainCount(const std::vector<Unit>& units) {
     std::uint32_t chains = 0;
     for (const Unit& unit : units) chains = std::max(chains, unit.chain + 1);
     return chains;
-}
-
-// A syntenic block: consecutive kept chains on diagonals within reach of each other.
-struct Block {
-    std::uint32_t strand = 0;
-    std::int64_t firstDiagonal = 0, lastDiagonal = 0;
-    std::uint64_t aStart = 0, aEnd = 0;
-    std::vector<std::uint32_t> chains;
-};
-
-bool Continues(std::uint32_t strand, std::int64_t diagonal, std::uint32_t otherStrand,
-               std::int64_t otherDiagonal) {
-    return strand == otherStrand && diagonal - otherDiagonal <= kIndelReach &&
-           otherDiagonal - diagonal <= kIndelReach;
 }
 
 // Chernoff bound on the log chance that `sites` letters differing at rate `rate` differ in
@@ -75,7 +62,9 @@ std::vector<std::uint8_t> WithoutOverlaps(const std::vector<Unit>& units) {
         mismatches[units[u].chain] += static_cast<double>(units[u].mismatches);
         firstStart[units[u].chain] = units[u].aStart;
     }
-    const auto share = [&](std::uint32_t c) { return sites[c] > 0 ? mismatches[c] / sites[c] : 0; };
+    // Laplace's estimate of the share: a short chain without mismatches is no closer than a
+    // long one with a few.
+    const auto share = [&](std::uint32_t c) { return (mismatches[c] + 1) / (sites[c] + 1); };
     std::vector<std::uint32_t> order(chains);
     for (std::uint32_t c = 0; c < chains; ++c) order[c] = c;
     std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
@@ -104,64 +93,11 @@ std::vector<std::uint8_t> WithoutOverlaps(const std::vector<Unit>& units) {
     return keep;
 }
 
-void DropIslands(const std::vector<Unit>& units, std::vector<std::uint8_t>& keep) {
-    // Kept chains with their span in A, in A order (units of a chain come in A order).
-    struct Span {
-        std::uint64_t aStart = ~std::uint64_t{0}, aEnd = 0;
-        std::uint32_t strand = 0;
-        std::int64_t diagonal = 0;
-    };
-    std::vector<Span> spans(ChainCount(units));
-    for (std::size_t u = 0; u < units.size(); ++u) {
-        if (!keep[u]) continue;
-        Span& span = spans[units[u].chain];
-        span.aStart = std::min<std::uint64_t>(span.aStart, units[u].aStart);
-        span.aEnd = std::max<std::uint64_t>(span.aEnd, units[u].aEnd);
-        span.strand = units[u].strand;
-        span.diagonal = units[u].diagonal;
-    }
-    std::vector<std::uint32_t> order;
-    for (std::uint32_t c = 0; c < spans.size(); ++c)
-        if (spans[c].aEnd > 0) order.push_back(c);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return spans[x].aStart != spans[y].aStart ? spans[x].aStart < spans[y].aStart : x < y;
-    });
-    std::vector<Block> blocks;
-    for (std::uint32_t c : order) {
-        const Span& span = spans[c];
-        if (blocks.empty() || !Continues(blocks.back().strand, blocks.back().lastDiagonal,
-                                         span.strand, span.diagonal)) {
-            blocks.emplace_back();
-            blocks.back().strand = span.strand;
-            blocks.back().firstDiagonal = span.diagonal;
-            blocks.back().aStart = span.aStart;
-        }
-        Block& block = blocks.back();
-        block.lastDiagonal = span.diagonal;
-        block.aEnd = std::max(block.aEnd, span.aEnd);
-        block.chains.push_back(c);
-    }
-    std::vector<std::uint8_t> island(spans.size(), 0);
-    for (std::size_t k = 1; k + 1 < blocks.size(); ++k) {
-        const Block &before = blocks[k - 1], &here = blocks[k], &after = blocks[k + 1];
-        const std::uint64_t length = here.aEnd - here.aStart;
-        if (Continues(before.strand, before.lastDiagonal, after.strand, after.firstDiagonal) &&
-            length < before.aEnd - before.aStart && length < after.aEnd - after.aStart)
-            for (std::uint32_t c : here.chains) island[c] = 1;
-    }
-    for (std::size_t u = 0; u < units.size(); ++u)
-        if (island[units[u].chain]) keep[u] = 0;
-}
-
-}  // namespace models
-
-namespace models {
-
 void DropDivergent(const std::vector<Unit>& units, std::vector<std::uint8_t>& keep) {
     const std::uint32_t chains = ChainCount(units);
     std::vector<double> sites(chains, 0), mismatches(chains, 0);
     for (std::size_t u = 0; u < units.size(); ++u) {
-        if (!keep[u] || !units[u].counted) continue;
+        if (!keep[u]) continue;
         sites[units[u].chain] += static_cast<double>(units[u].sites);
         mismatches[units[u].chain] += static_cast<double>(units[u].mismatches);
     }

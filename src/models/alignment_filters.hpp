@@ -4,23 +4,17 @@
 // Overlaps: a stretch of A with a paralogue in B (a repeat, a gene family) chains on the
 // paralogue's diagonal too, and a repeat copy of B may be held by several stretches of A.
 // Orthologues are the closest copies, so chains are taken from the least diverged
-// (mismatches over sites) to the most, and a unit is kept only when neither its letters of A
+// ((mismatches + 1) / (sites + 1), so that a short chain without mismatches is no closer than a
+// long one with a few) to the most, and a unit is kept only when neither its letters of A
 // nor its letters of B overlap kept ones by more than kOverlapSlack (the few letters by which
 // the maximal matches on either side of an indel or a breakpoint overlap).
 //
-// Islands: where B lacks the orthologue of a stretch of A (lost, or hidden under N), the
-// stretch may still chain on a paralogue elsewhere in B, with nothing closer to contest it.
-// Kept chains in A order on diagonals within kIndelReach of each other form syntenic blocks;
-// a block between two blocks that continue each other (one strand, diagonals within reach),
-// and shorter in A than either, is an insertion into A that aligns elsewhere in B: a
-// paralogue or a transposed copy, left out.
-//
-// Divergent chains: a paralogue with no orthologue to contest it that is not an island (the
-// orthologue's flanks are paralogues too, as around rRNA operons) still differs far more than
-// orthologues do. Rates vary along a genome, but a stretch evolving more than kRateSpread
-// times as fast as the pair's mean is rare (gamma shape 0.5 gives rates above 16 to 0.1 % of
-// the substitutions); a chain whose mismatches are that far above the pair's p with a
-// binomial tail below exp(-kOutlierEvidence) is left out, and p is taken again without it,
+// Divergent chains: where B lacks the orthologue of a stretch of A (lost, or hidden under N),
+// the stretch may still chain on a paralogue elsewhere in B with nothing closer to contest it,
+// but it differs far more than orthologues do. Rates vary along a genome, but a stretch evolving
+// more than kRateSpread times as fast as the pair's mean is rare (gamma shape 0.5 gives rates above
+// 16 to 0.1 % of the substitutions); a chain whose mismatches are that far above the pair's p with
+// a binomial tail below exp(-kOutlierEvidence) is left out, and p is taken again without it,
 // kOutlierRounds times.
 #ifndef VELMOR_MODELS_ALIGNMENT_FILTERS_HPP
 #define VELMOR_MODELS_ALIGNMENT_FILTERS_HPP
@@ -40,10 +34,8 @@ constexpr int kOutlierRounds = 3;
 // Per unit: whether it survives the overlaps (the order is a function of the units alone).
 std::vector<std::uint8_t> WithoutOverlaps(const std::vector<Unit>& units);
 
-// Clears keep[u] for the units of island chains; units with keep[u] == 0 take no part.
-void DropIslands(const std::vector<Unit>& units, std::vector<std::uint8_t>& keep);
-
-// Clears keep[u] for the units of chains far more diverged than the rest.
+// Clears keep[u] for the units of chains far more diverged than the rest; units with
+// keep[u] == 0 take no part.
 void DropDivergent(const std::vector<Unit>& units, std::vector<std::uint8_t>& keep);
 
 }  // namespace models

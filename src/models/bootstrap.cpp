@@ -1,7 +1,6 @@
 #include "models/bootstrap.hpp"
 
 #include <cmath>
-#include <utility>
 
 #include "models/distance_estimate.hpp"
 
@@ -44,15 +43,17 @@ std::uint32_t BlockWeight(std::uint64_t seed, std::uint32_t text, std::uint32_t 
 
 Replicate ReplicateOf(const DirectionTally& ab, std::uint32_t a, const DirectionTally& ba,
                       std::uint32_t b, std::uint64_t seed, std::uint32_t replicate) {
-    WeightedSums sums;
-    for (const auto& [tally, text] :
-         {std::pair<const DirectionTally*, std::uint32_t>{&ab, a}, {&ba, b}}) {
-        for (std::uint32_t k = 0; k < tally->blocks.size(); ++k) {
-            const BlockCounts& block = tally->blocks[k];
-            if (block.sites == 0) continue;
-            sums.Add(block, BlockWeight(seed, text, k, replicate));
+    // Each direction summed on its own, then the two added: the same bits in either order.
+    const auto sumOf = [&](const DirectionTally& tally, std::uint32_t text) {
+        WeightedSums sums;
+        for (std::uint32_t k = 0; k < tally.blocks.size(); ++k) {
+            const BlockCounts& block = tally.blocks[k];
+            if (block.sites != 0) sums.Add(block, BlockWeight(seed, text, k, replicate));
         }
-    }
+        return sums;
+    };
+    WeightedSums sums = sumOf(ab, a);
+    sums += sumOf(ba, b);
     return {sums.P(), sums.Jc()};
 }
 

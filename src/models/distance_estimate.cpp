@@ -81,6 +81,15 @@ void WeightedSums::Add(const BlockCounts& block, double w) {
     jcWeighted += w * s * jc;
 }
 
+WeightedSums& WeightedSums::operator+=(const WeightedSums& other) {
+    sites += other.sites;
+    mismatches += other.mismatches;
+    units += other.units;
+    jcSites += other.jcSites;
+    jcWeighted += other.jcWeighted;
+    return *this;
+}
+
 bool WeightedSums::Estimable() const { return units >= kMinUnits && sites >= kMinSites; }
 
 double WeightedSums::P() const { return Estimable() ? mismatches / sites : kNan; }
@@ -97,8 +106,9 @@ Estimate EstimateOf(const DirectionTally& tally) {
 }
 
 Estimate SymmetricEstimate(const DirectionTally& ab, const DirectionTally& ba) {
+    // Each direction summed on its own, then the two added: the same bits in either order.
     WeightedSums sums = SumsOf(ab);
-    for (const BlockCounts& block : ba.blocks) sums.Add(block, 1);
+    sums += SumsOf(ba);
     Estimate estimate = FromSums(sums, Fraction(ab));
     if (!estimate.estimable) return estimate;
     // A direction without sites says nothing of the spread; the other one alone then does.

@@ -58,6 +58,7 @@ struct WeightedSums {
     double jcWeighted = 0;  // sum of their sites times their Jukes-Cantor distance
     // Adds block with weight w.
     void Add(const BlockCounts& block, double w);
+    WeightedSums& operator+=(const WeightedSums& other);
     bool Estimable() const;
     double P() const;   // nan when not estimable
     double Jc() const;  // nan when not estimable or every block is saturated

@@ -31,13 +31,21 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
     });
     const std::vector<Unit> units = ChainUnits(anchors, a, strands, floor);
     std::vector<std::uint8_t> keep = WithoutOverlaps(units);
-    DropIslands(units, keep);
     DropDivergent(units, keep);
+    // Aligned letters: the union of the kept units' letters of A (they may overlap a little).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (keep[u]) spans.emplace_back(units[u].aStart, units[u].aEnd);
+    std::sort(spans.begin(), spans.end());
+    std::uint32_t reached = 0;
+    for (const auto& [from, to] : spans) {
+        const std::uint32_t start = std::max(from, reached);
+        if (to > start) tally.aligned += letters[to] - letters[start];
+        reached = std::max(reached, to);
+    }
     for (std::size_t u = 0; u < units.size(); ++u) {
         if (!keep[u]) continue;
         const Unit& unit = units[u];
-        tally.aligned += letters[unit.aEnd] - letters[unit.aStart];
-        if (!unit.counted) continue;
         BlockCounts& block = tally.blocks[unit.aStart / kBlockLength];
         block.sites += unit.sites;
         block.mismatches += unit.mismatches;
