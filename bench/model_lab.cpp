@@ -9,7 +9,7 @@
 // usage: model_lab [--genomes N] [--length L] [--d D] [--star] [--gamma SHAPE] [--indels RATE]
 //                  [--copies] [--seed S] [--margin M] [--unique] [--peers]
 //                  [--unrelated SHARE] [--contigs C] [--nruns SHARE] [--fasta FILE...]
-//                  [--cells] [--threads T]
+//                  [--cells] [--threads T] [--truth FILE] [--sample K]
 // Estimators: seg (segments between chained anchors, src/models), tail (censored survival MLE
 // of the per-position match lengths above the floor, A-side censoring only).
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "all_pairs/all_pairs_engine.hpp"
@@ -48,12 +49,14 @@ struct Options {
     bool copies = false;
     std::uint32_t seed = 1;
     double margin = models::kFloorMargin;
-    bool unique = false;  // anchors only where the match occurs once in B
+    bool unique = false;       // anchors only where the match occurs once in B
+    std::uint32_t sample = 0;  // anchors at every sample-th position instead of maximal starts
     bool peers = false;
     double unrelated = 0;  // perturbations of genome 0
     int contigs = 0;
     double nruns = 0;
     std::vector<std::string> fasta;
+    std::string truth;  // PHYLIP matrix of the true distances of the FASTA genomes
     bool cells = false;
     unsigned threads = 6;
 };
@@ -228,6 +231,7 @@ struct Set {
     std::vector<std::vector<double>> truth;  // empty for FASTA sets
     Tree tree;
     double treeLength = 0;
+    std::vector<std::uint64_t> splits;  // of the true tree, leaf 0 outside each
 };
 
 Set Simulate(const Options& o) {
@@ -447,7 +451,18 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
             std::vector<std::uint32_t> len(lengths.size());
             for (std::uint32_t i = 0; i < lengths.size(); ++i) len[i] = lengths[i];
             std::vector<models::Anchor> anchors;
-            for (std::uint32_t s : models::MaximalStarts(len.data(), lengths.size(), T)) {
+            // Where anchors start: every maximal match reaching the floor, or (--sample K) every
+            // K-th position whose match reaches it, less the samples inside the match of the
+            // sample before on the same diagonal (what a sweep could give without looking at
+            // the byte before each row).
+            std::vector<std::uint32_t> starts;
+            if (o.sample == 0) {
+                starts = models::MaximalStarts(len.data(), lengths.size(), T);
+            } else {
+                for (std::uint32_t i = 0; i < len.size(); i += o.sample)
+                    if (len[i] >= T) starts.push_back(i);
+            }
+            for (std::uint32_t s : starts) {
                 const auto [lo, hi] = locators[b]->Range(A.data() + s, len[s]);
                 if (hi <= lo || (o.unique && hi - lo > 1)) continue;
                 const std::uint32_t j = locators[b]->sa[lo];
@@ -457,6 +472,20 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
                 anchor.strand = j > locators[b]->forwardSize;
                 anchor.bStart = anchor.strand ? j - locators[b]->forwardSize - 1 : j;
                 anchors.push_back(anchor);
+            }
+            if (o.sample != 0) {
+                // Samples inside the span of the last kept one on their diagonal are its tails.
+                std::map<std::pair<std::uint32_t, std::int64_t>, std::uint64_t> reach;
+                std::vector<models::Anchor> kept;
+                for (const models::Anchor& x : anchors) {
+                    const auto key =
+                        std::make_pair(x.strand, std::int64_t{x.bStart} - std::int64_t{x.aStart});
+                    auto it = reach.find(key);
+                    if (it != reach.end() && x.aStart < it->second) continue;
+                    reach[key] = std::uint64_t{x.aStart} + x.length;
+                    kept.push_back(x);
+                }
+                anchors.swap(kept);
             }
             const models::Text textA{reinterpret_cast<const unsigned char*>(A.data()),
                                      static_cast<std::uint32_t>(A.size())};
@@ -712,6 +741,10 @@ Options Parse(int argc, char** argv) {
             o.nruns = std::stod(next());
         else if (a == "--cells")
             o.cells = true;
+        else if (a == "--truth")
+            o.truth = next();
+        else if (a == "--sample")
+            o.sample = static_cast<std::uint32_t>(std::stoul(next()));
         else if (a == "--threads")
             o.threads = static_cast<unsigned>(std::stoul(next()));
         else if (a == "--fasta") {
@@ -735,8 +768,14 @@ int main(int argc, char** argv) {
     Set set;
     if (o.fasta.empty()) {
         set = Simulate(o);
+        set.splits = TrueSplits(set.tree);
     } else {
         for (const std::string& f : o.fasta) set.genomes.push_back(ReadFasta(f));
+        if (!o.truth.empty()) {
+            // The true tree is additive: neighbour joining gives it back from its distances.
+            set.truth = ReadPhylip(o.truth, set.genomes.size());
+            std::tie(set.splits, set.treeLength) = Nj(set.truth);
+        }
     }
     const std::size_t n = set.genomes.size();
     const Measured measured = Measure(set.genomes, o);
@@ -804,7 +843,7 @@ int main(int argc, char** argv) {
     double meanTruth = 0;
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j) meanTruth += set.truth[i][j] / (n * (n - 1));
-    const std::vector<Split> truth = TrueSplits(set.tree);
+    const std::vector<Split>& truth = set.splits;
     auto row = [&](const char* name, const Matrix& m) {
         const auto [splits, length] = Nj(Symmetric(m));
         const int missing = MissingSplits(truth, splits);
@@ -818,11 +857,22 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = 0; j < n; ++j)
             if (i != j) meanFraction += base.fraction[i][j] / (n * (n - 1));
-    std::printf("set N=%d L=%zu d=%.4g%s%s%s%s seed %u: mean true d %.4f, fraction %.3f\n",
-                o.genomes, o.length, o.d, o.star ? " star" : "",
-                o.gamma > 0 ? (" gamma " + std::to_string(o.gamma)).c_str() : "",
-                o.indels > 0 ? (" indels " + std::to_string(o.indels)).c_str() : "",
-                o.copies ? " copies" : "", o.seed, meanTruth, meanFraction);
+    if (!o.fasta.empty())
+        std::printf("set of %zu genomes from %s: mean true d %.4f, fraction %.3f\n", n,
+                    o.truth.c_str(), meanTruth, meanFraction);
+    else
+        std::printf("set N=%d L=%zu d=%.4g%s%s%s%s seed %u: mean true d %.4f, fraction %.3f\n",
+                    o.genomes, o.length, o.d, o.star ? " star" : "",
+                    o.gamma > 0 ? (" gamma " + std::to_string(o.gamma)).c_str() : "",
+                    o.indels > 0 ? (" indels " + std::to_string(o.indels)).c_str() : "",
+                    o.copies ? " copies" : "", o.seed, meanTruth, meanFraction);
+    if (!o.truth.empty()) {
+        // The simulator's Jukes-Cantor distances of the true alignment, when it wrote them: the
+        // sampling noise no estimator from these sequences gets below.
+        const std::string alignment =
+            o.truth.substr(0, o.truth.find_last_of('/') + 1) + "alignment.dist";
+        if (std::ifstream(alignment)) row("alignment", ReadPhylip(alignment, n));
+    }
     row("velmor seg", base.seg);
     row("pooled jc", base.pooled);
     row("tail", base.tail);

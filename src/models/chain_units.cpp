@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "models/gap_checks.hpp"
 
@@ -58,11 +59,17 @@ class CDiagonals {
     std::vector<std::size_t> m_order;
 };
 
-// The anchor that continues anchors[k] on its diagonal, or anchors.size(). Across a run of "#"
-// on either side (an N run that hides letters) the diagonal goes on after it, however many
-// chance or paralogous anchors the letters facing the run gave.
-std::size_t Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals,
-                      std::size_t k, const Text& a, const Text& b) {
+// The anchor that continues anchors[k], or anchors.size(), with the shift of its diagonal:
+// 0, or an indel's (positive: B holds letters A lacks). Across a run of "#" on either side (an
+// N run that hides letters) the diagonal goes on after it, however many chance or paralogous
+// anchors the letters facing the run gave.
+struct Next {
+    std::size_t index;
+    std::int64_t shift;
+};
+
+Next Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals, std::size_t k,
+               const Text& a, const Text& b) {
     const Anchor& here = anchors[k];
     const std::int64_t diagonal = DiagonalOf(here);
     const std::uint64_t end = std::uint64_t{here.aStart} + here.length;
@@ -71,16 +78,92 @@ std::size_t Successor(const std::vector<Anchor>& anchors, const CDiagonals& diag
         const Anchor& there = anchors[next];
         if (there.strand != here.strand) continue;
         const std::int64_t shift = DiagonalOf(there) - diagonal;
-        if (shift == 0 && there.aStart >= end) return next;
-        if (shift != 0 && shift >= -kIndelReach && shift <= kIndelReach) break;
+        if (shift < -kIndelReach || shift > kIndelReach) continue;
+        // An insertion into A of -shift letters must fit between the two.
+        const std::uint64_t room = shift < 0 ? static_cast<std::uint64_t>(-shift) : 0;
+        if (there.aStart >= end + room) return {next, shift};
+        if (shift != 0) break;
     }
     const std::uint64_t hidden =
         std::max(SeparatorsAt(a, end), SeparatorsAt(b, std::uint64_t{here.bStart} + here.length));
-    if (hidden == 0) return anchors.size();
+    if (hidden == 0) return {anchors.size(), 0};
     const std::size_t next = diagonals.NextOn(k, end);
     if (next < anchors.size() && anchors[next].aStart <= end + 2 * hidden + kBridgeSlack)
-        return next;
-    return anchors.size();
+        return {next, 0};
+    return {anchors.size(), 0};
+}
+
+// The gap a[from, to) between an anchor on `diagonal` and the next one on diagonal + shift,
+// aligned with the indel where it costs the fewest mismatches (the first such place): letters
+// before it on the one diagonal, after it on the other; A's letters an insertion into A holds
+// are no sites. Adds to the unit's sites and mismatches; false (adding nothing) when a window
+// of kDenseWindow letters of that alignment differs as much as unrelated letters do (more
+// indels than one between the anchors put part of it out of register).
+bool CountBridged(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
+                  std::int64_t diagonal, std::int64_t shift, Unit& unit) {
+    const std::uint64_t n = to - from;
+    const std::uint64_t skip = shift < 0 ? static_cast<std::uint64_t>(-shift) : 0;
+    // Per letter of the gap and diagonal: compared (both letters) and differing.
+    std::vector<std::uint8_t> compared[2], differs[2];
+    for (int side = 0; side < 2; ++side) {
+        compared[side].assign(n, 0);
+        differs[side].assign(n, 0);
+        if (side == 1 && shift == 0) break;
+        const std::int64_t d = side == 0 ? diagonal : diagonal + shift;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            const std::int64_t y = static_cast<std::int64_t>(from + i) + d;
+            if (y < 0 || y >= std::int64_t{b.size}) continue;
+            const unsigned char ax = a.data[from + i], bx = b.data[y];
+            if (ax == kSeparator || bx == kSeparator) continue;
+            compared[side][i] = 1;
+            differs[side][i] = ax != bx;
+        }
+    }
+    if (shift == 0) {
+        for (std::uint64_t i = 0; i < n; ++i) {
+            unit.sites += compared[0][i];
+            unit.mismatches += differs[0][i];
+        }
+        return true;
+    }
+    // The second diagonal's counts from each letter on; the first's up to the indel.
+    std::vector<std::uint64_t> tailSites(n + 1, 0), tailMismatches(n + 1, 0);
+    for (std::uint64_t i = n; i-- > 0;) {
+        tailSites[i] = tailSites[i + 1] + compared[1][i];
+        tailMismatches[i] = tailMismatches[i + 1] + differs[1][i];
+    }
+    std::uint64_t headSites = 0, headMismatches = 0;
+    std::uint64_t bestSites = 0, bestMismatches = ~std::uint64_t{0}, best = 0;
+    for (std::uint64_t x = 0; x + skip <= n; ++x) {
+        const std::uint64_t m = headMismatches + tailMismatches[x + skip];
+        if (m < bestMismatches) {
+            bestMismatches = m;
+            bestSites = headSites + tailSites[x + skip];
+            best = x;
+        }
+        if (x < n) {
+            headSites += compared[0][x];
+            headMismatches += differs[0][x];
+        }
+    }
+    // The alignment's mismatches in A order, the letters an insertion holds left out.
+    std::vector<std::uint8_t> aligned;
+    for (std::uint64_t i = 0; i < n; ++i) {
+        if (i < best) {
+            if (compared[0][i]) aligned.push_back(differs[0][i]);
+        } else if (i >= best + skip && compared[1][i]) {
+            aligned.push_back(differs[1][i]);
+        }
+    }
+    std::uint32_t inWindow = 0;
+    for (std::size_t i = 0; i < aligned.size(); ++i) {
+        inWindow += aligned[i];
+        if (i >= kDenseWindow) inWindow -= aligned[i - kDenseWindow];
+        if (4 * inWindow >= 3 * kDenseWindow) return false;
+    }
+    unit.sites += bestSites;
+    unit.mismatches += bestMismatches;
+    return true;
 }
 
 // Start of the run of letters holding position x of text t (the byte after the last "#").
@@ -115,17 +198,17 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
     const std::vector<std::uint32_t> reverseRuns = RunStarts(strands[1]);
     // Which anchors continue an earlier one: a chain starts at every other anchor.
     const CDiagonals diagonals(anchors);
-    std::vector<std::size_t> successor(anchors.size());
+    std::vector<Next> successor(anchors.size());
     std::vector<std::uint8_t> continues(anchors.size(), 0);
     for (std::size_t k = 0; k < anchors.size(); ++k) {
         successor[k] = Successor(anchors, diagonals, k, a, strands[anchors[k].strand]);
-        if (successor[k] < anchors.size()) continues[successor[k]] = 1;
+        if (successor[k].index < anchors.size()) continues[successor[k].index] = 1;
     }
     std::uint32_t chain = 0;
     for (std::size_t first = 0; first < anchors.size(); ++first) {
         if (continues[first]) continue;
         bool open = false;  // whether the current chain has a unit yet
-        for (std::size_t k = first; k < anchors.size(); k = successor[k]) {
+        for (std::size_t k = first; k < anchors.size(); k = successor[k].index) {
             const Anchor& here = anchors[k];
             const Text& b = strands[here.strand];
             const std::int64_t diagonal = DiagonalOf(here);
@@ -135,20 +218,15 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
             unit.chain = chain;
             unit.strand = here.strand;
             unit.diagonal = diagonal;
-            const std::size_t next = successor[k];
+            const std::size_t next = successor[k].index;
+            const std::int64_t shift = successor[k].shift;
             bool broken = false;  // a gap that fails the tests ends the chain here
             if (next < anchors.size()) {
                 const std::uint64_t to = anchors[next].aStart;
                 unit.aEnd = static_cast<std::uint32_t>(to);
                 unit.sites = here.length;
-                for (std::uint64_t x = end; x < to; ++x) {
-                    const unsigned char ax = a.data[x];
-                    const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
-                    if (ax == kSeparator || bx == kSeparator) continue;
-                    ++unit.sites;
-                    unit.mismatches += ax != bx;
-                }
-                broken = OutOfRegister(a, b, end, to, diagonal) ||
+                broken = !CountBridged(a, b, end, to, diagonal, shift, unit) ||
+                         (shift == 0 && OutOfRegister(a, b, end, to, diagonal)) ||
                          Unrelated(unit.sites - here.length, unit.mismatches);
             }
             if (next >= anchors.size() || broken) {
@@ -164,8 +242,11 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
                     ++unit.mismatches;
                 }
             }
-            ToForward(here.strand, here.bStart, here.bStart + (unit.aEnd - unit.aStart),
-                      reverseRuns, strands[1].size, unit);
+            const std::int64_t endDiagonal =
+                next < anchors.size() && !broken ? diagonal + shift : diagonal;
+            ToForward(here.strand, static_cast<std::uint64_t>(unit.aStart + diagonal),
+                      static_cast<std::uint64_t>(unit.aEnd + endDiagonal), reverseRuns,
+                      strands[1].size, unit);
             units.push_back(unit);
             open = !broken;
             if (broken) ++chain;

@@ -1,11 +1,14 @@
-// Chains of anchors on one diagonal, cut into the units whose letters are counted.
+// Chains of anchors along homologous stretches, cut into the units whose letters are counted.
 //
 // Anchors sorted by their start in A are chained when a later one lies on the same diagonal of
 // the same strand (bStart - aStart equal) and starts at or after the end of the earlier one:
 // both are then copies of one homologous stretch without an indel between them. The first such
 // anchor among the next kChainLookahead is taken, so chance anchors of other diagonals between
-// two homologous ones do not break the chain; an anchor on a diagonal within kIndelReach of it
-// (the same stretch shifted by an indel) does. Where the anchor runs into a run of "#" on
+// two homologous ones do not break the chain. An anchor on a diagonal within kIndelReach of it
+// is the same stretch shifted by an indel: the chain goes on across it, the gap between the
+// two aligned with one indel where that costs the fewest mismatches (an insertion into A must
+// fit between them; a window of the alignment as diverged as unrelated letters, as more
+// indels than one give, ends the chain instead). Where the anchor runs into a run of "#" on
 // either side (an N run hiding letters), the chain goes on at the next anchor of the diagonal
 // within twice the run's length and kBridgeSlack letters after it, however many anchors the
 // letters facing the run gave elsewhere (chance matches, paralogues).
