@@ -28,6 +28,13 @@ std::uint64_t SeparatorsAt(const Text& t, std::uint64_t x) {
     return n;
 }
 
+// Whether t[from, to) holds a "#" (false when the range is empty).
+bool HasSeparator(const Text& t, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t x = from; x < to && x < t.size; ++x)
+        if (t.data[x] == kSeparator) return true;
+    return false;
+}
+
 // The anchors in the order of (strand, diagonal, start), to find the next one on a diagonal.
 class CDiagonals {
   public:
@@ -81,7 +88,11 @@ Next Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals, 
         if (shift < -kIndelReach || shift > kIndelReach) continue;
         // An insertion into A of -shift letters must fit between the two.
         const std::uint64_t room = shift < 0 ? static_cast<std::uint64_t>(-shift) : 0;
-        if (there.aStart >= end + room) return {next, shift};
+        // A "#" between the two shifts the diagonal as an indel would: a cut, not an indel.
+        const std::uint64_t bEnd = std::uint64_t{here.bStart} + here.length;
+        if (there.aStart >= end + room && (shift == 0 || (!HasSeparator(a, end, there.aStart) &&
+                                                          !HasSeparator(b, bEnd, there.bStart))))
+            return {next, shift};
         if (shift != 0) break;
     }
     const std::uint64_t hidden =

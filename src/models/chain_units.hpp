@@ -7,7 +7,8 @@
 // two homologous ones do not break the chain. An anchor on a diagonal within kIndelReach of it
 // is the same stretch shifted by an indel: the chain goes on across it, the gap between the
 // two aligned with one indel where that costs the fewest mismatches (an insertion into A must
-// fit between them; a window of the alignment as diverged as unrelated letters, as more
+// fit between them, and no "#" lie between them on either side: a cut shifts the diagonal too;
+// a window of the alignment as diverged as unrelated letters, as more
 // indels than one give, ends the chain instead). Where the anchor runs into a run of "#" on
 // either side (an N run hiding letters), the chain goes on at the next anchor of the diagonal
 // within twice the run's length and kBridgeSlack letters after it, however many anchors the
