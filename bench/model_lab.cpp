@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "all_pairs/all_pairs_engine.hpp"
 #include "engine/strand_transform.hpp"
 #include "models/anchors.hpp"
+#include "models/bootstrap.hpp"
 #include "models/chance_floor.hpp"
 #include "models/distance_estimate.hpp"
 #include "models/segment_tally.hpp"
@@ -405,6 +407,10 @@ struct TailCounts {
 
 struct Measured {
     std::vector<std::vector<models::DirectionTally>> tally;
+    // Work of the pair side, summed over the cells: seconds of one thread in TallySegments and
+    // in 100 bootstrap replicates, anchors and letters of A.
+    double tallySeconds = 0, bootstrapSeconds = 0, sink = 0;
+    std::uint64_t anchors = 0, letters = 0;
     std::vector<std::vector<TailCounts>> tail;
     std::vector<std::vector<std::uint32_t>> floor;
 };
@@ -433,6 +439,7 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
         columns[k].hasSecond = true;
     }
     Measured m;
+    std::mutex lock;
     m.tally.assign(n, std::vector<models::DirectionTally>(n));
     m.tail.assign(n, std::vector<TailCounts>(n));
     m.floor.assign(n, std::vector<std::uint32_t>(n, 0));
@@ -493,7 +500,23 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
                                               static_cast<std::uint32_t>(fwd[b].size())},
                                              {reinterpret_cast<const unsigned char*>(rev[b].data()),
                                               static_cast<std::uint32_t>(rev[b].size())}};
+            const auto started = std::chrono::steady_clock::now();
             m.tally[a][b] = models::TallySegments(anchors, textA, strands, T);
+            const auto tallied = std::chrono::steady_clock::now();
+            // What 100 bootstrap replicates of this direction's blocks cost.
+            double sink = 0;
+            for (std::uint32_t r = 0; r < 100; ++r)
+                sink += models::ReplicateOf(m.tally[a][b], a, m.tally[a][b], b, 1, r).p;
+            const auto replicated = std::chrono::steady_clock::now();
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                m.tallySeconds += std::chrono::duration<double>(tallied - started).count();
+                m.bootstrapSeconds +=
+                    std::chrono::duration<double>(replicated - tallied).count() / 2;
+                m.anchors += anchors.size();
+                m.letters += A.size();
+                m.sink += sink;
+            }
             TailCounts tail;
             std::uint32_t runEnd = 0;
             for (std::uint32_t i = 0; i < len.size(); ++i) {
@@ -874,6 +897,11 @@ int main(int argc, char** argv) {
         if (std::ifstream(alignment)) row("alignment", ReadPhylip(alignment, n));
     }
     row("velmor seg", base.seg);
+    std::printf(
+        "  pair side: %.3f s in the tallies, %.3f s in 100 replicates (one thread, summed "
+        "over %zu directions); %.4f anchors per letter of A\n",
+        measured.tallySeconds, measured.bootstrapSeconds, n * (n - 1),
+        static_cast<double>(measured.anchors) / static_cast<double>(measured.letters));
     row("pooled jc", base.pooled);
     row("tail", base.tail);
     if (o.peers) {

@@ -113,13 +113,22 @@ Next Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals, 
 bool CountBridged(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
                   std::int64_t diagonal, std::int64_t shift, Unit& unit) {
     const std::uint64_t n = to - from;
+    if (shift == 0) {
+        for (std::uint64_t x = from; x < to; ++x) {
+            const unsigned char ax = a.data[x];
+            const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
+            if (ax == kSeparator || bx == kSeparator) continue;
+            ++unit.sites;
+            unit.mismatches += ax != bx;
+        }
+        return true;
+    }
     const std::uint64_t skip = shift < 0 ? static_cast<std::uint64_t>(-shift) : 0;
     // Per letter of the gap and diagonal: compared (both letters) and differing.
     std::vector<std::uint8_t> compared[2], differs[2];
     for (int side = 0; side < 2; ++side) {
         compared[side].assign(n, 0);
         differs[side].assign(n, 0);
-        if (side == 1 && shift == 0) break;
         const std::int64_t d = side == 0 ? diagonal : diagonal + shift;
         for (std::uint64_t i = 0; i < n; ++i) {
             const std::int64_t y = static_cast<std::int64_t>(from + i) + d;
@@ -129,13 +138,6 @@ bool CountBridged(const Text& a, const Text& b, std::uint64_t from, std::uint64_
             compared[side][i] = 1;
             differs[side][i] = ax != bx;
         }
-    }
-    if (shift == 0) {
-        for (std::uint64_t i = 0; i < n; ++i) {
-            unit.sites += compared[0][i];
-            unit.mismatches += differs[0][i];
-        }
-        return true;
     }
     // The second diagonal's counts from each letter on; the first's up to the indel.
     std::vector<std::uint64_t> tailSites(n + 1, 0), tailMismatches(n + 1, 0);
@@ -170,7 +172,7 @@ bool CountBridged(const Text& a, const Text& b, std::uint64_t from, std::uint64_
     for (std::size_t i = 0; i < aligned.size(); ++i) {
         inWindow += aligned[i];
         if (i >= kDenseWindow) inWindow -= aligned[i - kDenseWindow];
-        if (4 * inWindow >= 3 * kDenseWindow) return false;
+        if (Dense(inWindow)) return false;
     }
     unit.sites += bestSites;
     unit.mismatches += bestMismatches;

@@ -1,24 +1,21 @@
 #include "models/gap_checks.hpp"
 
 #include <cmath>
-#include <vector>
 
 namespace models {
 
 bool OutOfRegister(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
                    std::int64_t diagonal) {
     if (to - from < kShiftRun) return false;
-    // Only a dense window is worth the search aside.
-    std::vector<std::uint8_t> differs(to - from);
+    // Only a dense window is worth the search aside; the window's mismatches as a bit mask.
     bool dense = false;
-    std::uint32_t inWindow = 0;
-    for (std::uint64_t x = from; x < to; ++x) {
+    std::uint32_t window = 0;
+    const std::uint32_t mask = (1u << kDenseWindow) - 1;
+    for (std::uint64_t x = from; x < to && !dense; ++x) {
         const unsigned char ax = a.data[x];
         const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
-        differs[x - from] = ax != kSeparator && bx != kSeparator && ax != bx;
-        inWindow += differs[x - from];
-        if (x - from >= kDenseWindow) inWindow -= differs[x - from - kDenseWindow];
-        if (2 * inWindow >= kDenseWindow) dense = true;
+        window = (window << 1 | (ax != kSeparator && bx != kSeparator && ax != bx)) & mask;
+        dense = Dense(static_cast<std::uint32_t>(__builtin_popcount(window)));
     }
     if (!dense) return false;
     for (std::int64_t shift = -kShiftReach; shift <= kShiftReach; ++shift) {

@@ -9,10 +9,13 @@
 
 namespace models {
 
-// The out-of-register test: windows of kDenseWindow letters with at least half of them
-// differing are searched on the diagonals up to kShiftReach aside for kShiftRun equal letters,
-// which chance gives about once in 4^kShiftRun letters of a diagonal.
+// The out-of-register test: windows of kDenseWindow letters with at least 3/4 of them
+// differing (as many as unrelated letters give; a substitution process below saturation
+// rarely does) are searched on the diagonals up to kShiftReach aside for kShiftRun equal
+// letters, which chance gives about once in 4^kShiftRun letters of a diagonal.
 constexpr std::uint32_t kDenseWindow = 12;
+// Whether a window with that many differing letters is dense.
+constexpr bool Dense(std::uint32_t differing) { return 4 * differing >= 3 * kDenseWindow; }
 constexpr std::int64_t kShiftReach = 8;
 constexpr std::uint32_t kShiftRun = 12;
 // Gaps of at least kUnrelatedGap compared letters are tested for unrelated letters, with a
