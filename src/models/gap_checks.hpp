@@ -32,8 +32,9 @@ bool OutOfRegister(const Text& a, const Text& b, std::uint64_t from, std::uint64
 
 // Letters after the end of a chain's last anchor that tell whether the diagonal goes on in
 // register (the letter that ended the match is then a substitution) or not (a break: an
-// indel, a rearrangement): in register when fewer than half of them differ.
-constexpr std::uint32_t kEndWindow = 12;
+// indel, a rearrangement): in register when fewer than half of them differ, which unrelated
+// letters do with a chance of 1/2000 and homologous ones at p = 0.3 of 1/100.
+constexpr std::uint32_t kEndWindow = 24;
 
 // Whether a[from, from + kEndWindow) goes on in register with b on the diagonal; false when
 // the window meets a "#" or the end of either text.

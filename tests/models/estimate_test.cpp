@@ -2,6 +2,7 @@
 // substitutions, cut into contigs or not, unrelated texts, and the symmetry of the pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -47,11 +48,15 @@ TEST(SegmentEstimate, CutsAreCensoredNotSubstitutions) {
     const std::uint32_t seed = velmor_test::test_seed();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (VELMOR_TEST_SEED replays it)");
     std::mt19937 rng(seed);
-    // A clone cut into contigs, some of them reverse-complemented: nothing differs.
+    // A clone cut into contigs, every other one reverse-complemented: nothing differs, and
+    // every match ends at a cut.
     const std::string b = models_test::RandomDna(rng, kLength);
-    std::string clone = b;
-    models_test::Reverse(clone, 1000, 7000);
-    clone = CutInto(rng, clone, 12);
+    std::string clone = CutInto(rng, b, 12);
+    for (std::size_t from = 0, piece = 0; from < clone.size(); ++piece) {
+        const std::size_t to = std::min(clone.find('#', from), clone.size());
+        if (piece % 2) models_test::Reverse(clone, from, to);
+        from = to + 1;
+    }
     const models::DirectionTally tally = CPlantedPair(clone, b).Tally();
     const models::Estimate e = models::EstimateOf(tally);
     ASSERT_TRUE(e.estimable);
