@@ -218,10 +218,13 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
         if (successor[k].index < anchors.size()) continues[successor[k].index] = 1;
     }
     std::uint32_t chain = 0;
+    // Two anchors may name the same successor; it goes to the first chain that reaches it.
+    std::vector<std::uint8_t> taken(anchors.size(), 0);
     for (std::size_t first = 0; first < anchors.size(); ++first) {
         if (continues[first]) continue;
         bool open = false;  // whether the current chain has a unit yet
-        for (std::size_t k = first; k < anchors.size(); k = successor[k].index) {
+        for (std::size_t k = first; k < anchors.size() && !taken[k]; k = successor[k].index) {
+            taken[k] = 1;
             const Anchor& here = anchors[k];
             const Text& b = strands[here.strand];
             const std::int64_t diagonal = DiagonalOf(here);
