@@ -462,13 +462,9 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
             // K-th position whose match reaches it, less the samples inside the match of the
             // sample before on the same diagonal (what a sweep could give without looking at
             // the byte before each row).
-            std::vector<std::uint32_t> starts;
-            if (o.sample == 0) {
-                starts = models::MaximalStarts(len.data(), lengths.size(), T);
-            } else {
-                for (std::uint32_t i = 0; i < len.size(); i += o.sample)
-                    if (len[i] >= T) starts.push_back(i);
-            }
+            const std::vector<std::uint32_t> starts =
+                o.sample == 0 ? models::MaximalStarts(len.data(), lengths.size(), T)
+                              : models::SampledStarts(len.data(), lengths.size(), T, o.sample);
             for (std::uint32_t s : starts) {
                 const auto [lo, hi] = locators[b]->Range(A.data() + s, len[s]);
                 if (hi <= lo || (o.unique && hi - lo > 1)) continue;
@@ -479,20 +475,6 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
                 anchor.strand = j > locators[b]->forwardSize;
                 anchor.bStart = anchor.strand ? j - locators[b]->forwardSize - 1 : j;
                 anchors.push_back(anchor);
-            }
-            if (o.sample != 0) {
-                // Samples inside the span of the last kept one on their diagonal are its tails.
-                std::map<std::pair<std::uint32_t, std::int64_t>, std::uint64_t> reach;
-                std::vector<models::Anchor> kept;
-                for (const models::Anchor& x : anchors) {
-                    const auto key =
-                        std::make_pair(x.strand, std::int64_t{x.bStart} - std::int64_t{x.aStart});
-                    auto it = reach.find(key);
-                    if (it != reach.end() && x.aStart < it->second) continue;
-                    reach[key] = std::uint64_t{x.aStart} + x.length;
-                    kept.push_back(x);
-                }
-                anchors.swap(kept);
             }
             const models::Text textA{reinterpret_cast<const unsigned char*>(A.data()),
                                      static_cast<std::uint32_t>(A.size())};

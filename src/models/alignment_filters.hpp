@@ -7,7 +7,8 @@
 // ((mismatches + 1) / (sites + 1), so that a short chain without mismatches is no closer than a
 // long one with a few) to the most, and a unit is kept only when neither its letters of A
 // nor its letters of B overlap kept ones by more than kOverlapSlack (the few letters by which
-// the maximal matches on either side of an indel or a breakpoint overlap).
+// the maximal matches on either side of an indel or a breakpoint overlap) or, for a short
+// unit, by more than half of its letters.
 //
 // Divergent chains: where B lacks the orthologue of a stretch of A (lost, or hidden under N),
 // the stretch may still chain on a paralogue elsewhere in B with nothing closer to contest it,

@@ -12,4 +12,12 @@ std::vector<std::uint32_t> MaximalStarts(const std::uint32_t* lengths, std::uint
     return starts;
 }
 
+std::vector<std::uint32_t> SampledStarts(const std::uint32_t* lengths, std::uint32_t n,
+                                         std::uint32_t floor, std::uint32_t step) {
+    std::vector<std::uint32_t> starts;
+    for (std::uint64_t i = 0; i < n; i += step)
+        if (lengths[i] >= floor) starts.push_back(static_cast<std::uint32_t>(i));
+    return starts;
+}
+
 }  // namespace models

@@ -1,5 +1,6 @@
-// Anchors: the maximal exact matches of A against B that reach the floor, with where B holds
-// them. They are the sparse per-pair list from which segments are framed (segment_tally.hpp).
+// Anchors: exact matches of A against B that reach the floor (the maximal ones, or samples of
+// them), with where B holds them. They are the sparse per-pair list from which segments are framed
+// (segment_tally.hpp).
 #ifndef VELMOR_MODELS_ANCHORS_HPP
 #define VELMOR_MODELS_ANCHORS_HPP
 
@@ -16,7 +17,8 @@ struct Text {
 
 constexpr unsigned char kSeparator = '#';
 
-// A maximal match A[aStart, aStart + length) = B_strand[bStart, bStart + length).
+// An exact match A[aStart, aStart + length) = B_strand[bStart, bStart + length), as long as
+// the match at aStart is.
 struct Anchor {
     std::uint32_t aStart = 0;
     std::uint32_t length = 0;
@@ -32,6 +34,13 @@ struct Anchor {
 // the byte before the B row that gives its match starts a maximal match.
 std::vector<std::uint32_t> MaximalStarts(const std::uint32_t* lengths, std::uint32_t n,
                                          std::uint32_t floor);
+
+// The cheaper alternative: every step-th position of A (0, step, 2 step, ...) whose match
+// reaches the floor. Most are tails of one maximal match; TallySegments keeps the first of
+// those on each diagonal. A sweep gives them without the byte before each row and touches one
+// row in step only. Requires step >= 1.
+std::vector<std::uint32_t> SampledStarts(const std::uint32_t* lengths, std::uint32_t n,
+                                         std::uint32_t floor, std::uint32_t step);
 
 }  // namespace models
 

@@ -1,6 +1,8 @@
 #include "models/segment_tally.hpp"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "models/alignment_filters.hpp"
 #include "models/chain_units.hpp"
@@ -29,6 +31,17 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
     std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) {
         return x.aStart != y.aStart ? x.aStart < y.aStart : x.strand < y.strand;
     });
+    // An anchor inside the last kept one of its diagonal is its tail (a sample of one match).
+    std::map<std::pair<std::uint32_t, std::int64_t>, std::uint64_t> reach;
+    std::size_t kept = 0;
+    for (const Anchor& anchor : anchors) {
+        const std::int64_t diagonal = std::int64_t{anchor.bStart} - std::int64_t{anchor.aStart};
+        std::uint64_t& end = reach[{anchor.strand, diagonal}];
+        if (end > anchor.aStart) continue;
+        end = std::uint64_t{anchor.aStart} + anchor.length;
+        anchors[kept++] = anchor;
+    }
+    anchors.resize(kept);
     const std::vector<Unit> units = ChainUnits(anchors, a, strands, floor);
     std::vector<std::uint8_t> keep = WithoutOverlaps(units);
     DropDivergent(units, keep);

@@ -34,7 +34,8 @@ struct DirectionTally {
 BlockCounts TotalOf(const DirectionTally& tally);
 
 // The tally of A against B from its anchors (any order; each strand's bStart within that
-// strand's text) selected at `floor` letters. strands[0] is B's text, strands[1] its second
+// strand's text; MaximalStarts or SampledStarts with where B holds each) selected at `floor`
+// letters. strands[0] is B's text, strands[1] its second
 // text (its reverse strand: each run of letters reverse-complemented in place; empty when only
 // one strand is searched). Anchors must be real matches of A in the strand they name.
 DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],

@@ -35,12 +35,17 @@ TEST(SegmentEstimate, FindsThePlantedShare) {
             static_cast<double>(models_test::Substitute(rng, b, p)) / static_cast<double>(kLength);
         // B holds A on its reverse strand for the middle third.
         models_test::Reverse(b, kLength / 3, 2 * kLength / 3);
-        const models::Estimate e = models::EstimateOf(CPlantedPair(a, b).Tally());
-        ASSERT_TRUE(e.estimable);
-        EXPECT_NEAR(e.p, planted, 4 * e.se + 1e-4);
-        EXPECT_NEAR(e.jc, models::JukesCantor(planted), 4 * e.jcSe + 1e-4);
-        EXPECT_GT(e.fraction, 0.9);
-        EXPECT_LE(e.fraction, 1.0);
+        const CPlantedPair pair(a, b);
+        // Anchors at every maximal match, or at every 8th position.
+        for (std::uint32_t step : {0u, 8u}) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const models::Estimate e = models::EstimateOf(pair.Tally(step));
+            ASSERT_TRUE(e.estimable);
+            EXPECT_NEAR(e.p, planted, 4 * e.se + 1e-4);
+            EXPECT_NEAR(e.jc, models::JukesCantor(planted), 4 * e.jcSe + 1e-4);
+            EXPECT_GT(e.fraction, 0.9);
+            EXPECT_LE(e.fraction, 1.0);
+        }
     }
 }
 
@@ -87,7 +92,8 @@ TEST(SegmentEstimate, UnrelatedTextsAreNotEstimable) {
     EXPECT_FALSE(e.estimable);
     EXPECT_TRUE(std::isnan(e.p));
     EXPECT_TRUE(std::isnan(e.jc));
-    EXPECT_LT(e.fraction, 0.01);
+    // Chance anchors a few letters apart on near diagonals may pass for an indel now and then.
+    EXPECT_LT(e.fraction, 0.03);
 }
 
 TEST(SegmentEstimate, JukesCantorSaturates) {

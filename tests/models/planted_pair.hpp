@@ -113,10 +113,14 @@ class CPlantedPair {
         return lengths;
     }
 
-    std::vector<models::Anchor> Anchors() const {
+    // Anchors at the maximal matches (step 0) or at every step-th position.
+    std::vector<models::Anchor> Anchors(std::uint32_t step = 0) const {
         const std::vector<std::uint32_t> lengths = Lengths();
+        const std::uint32_t n = static_cast<std::uint32_t>(lengths.size());
         std::vector<models::Anchor> anchors;
-        for (std::uint32_t s : models::MaximalStarts(lengths.data(), lengths.size(), m_floor)) {
+        for (std::uint32_t s : step == 0
+                                   ? models::MaximalStarts(lengths.data(), n, m_floor)
+                                   : models::SampledStarts(lengths.data(), n, m_floor, step)) {
             const std::uint32_t j = Match(s).second;
             models::Anchor anchor;
             anchor.aStart = s;
@@ -128,9 +132,9 @@ class CPlantedPair {
         return anchors;
     }
 
-    models::DirectionTally Tally() const {
+    models::DirectionTally Tally(std::uint32_t step = 0) const {
         const models::Text strands[2] = {TextOf(m_b), TextOf(m_reverse)};
-        return models::TallySegments(Anchors(), TextOf(m_a), strands, m_floor);
+        return models::TallySegments(Anchors(step), TextOf(m_a), strands, m_floor);
     }
 
   private:
