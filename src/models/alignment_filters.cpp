@@ -1,0 +1,130 @@
+#include "models/alignment_filters.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace models {
+namespace {
+
+// Kept intervals of one text, nearly disjoint: they overlap by kOverlapSlack letters at most.
+class CIntervals {
+  public:
+    // Whether [from, to) overlaps a kept interval by more than the slack, or by more than half
+    // of itself when it is short.
+    bool Clashes(std::uint64_t from, std::uint64_t to) const {
+        const std::uint64_t slack = std::min<std::uint64_t>(kOverlapSlack, (to - from) / 2);
+        auto it = m_kept.lower_bound(to);
+        // Intervals starting before `to`, latest first; as kept ones are nearly disjoint, none
+        // before one that ends at least the slack before `from` reaches into [from, to).
+        while (it != m_kept.begin()) {
+            --it;
+            if (it->second > from && std::min(to, it->second) - std::max(from, it->first) > slack)
+                return true;
+            if (it->second + kOverlapSlack <= from) break;
+        }
+        return false;
+    }
+    void Keep(std::uint64_t from, std::uint64_t to) {
+        std::uint64_t& end = m_kept[from];
+        end = std::max(end, to);
+    }
+
+  private:
+    std::map<std::uint64_t, std::uint64_t> m_kept;  // start -> end
+};
+
+std::uint32_t ChainCount(const std::vector<Unit>& units) {
+    std::uint32_t chains = 0;
+    for (const Unit& unit : units) chains = std::max(chains, unit.chain + 1);
+    return chains;
+}
+
+// Chernoff bound on the log chance that `sites` letters differing at rate `rate` differ in
+// `mismatches` or more: -sites x KL(mismatches / sites || rate), 0 at or below the rate.
+double LogUpperTail(double sites, double mismatches, double rate) {
+    const double x = mismatches / sites;
+    if (x <= rate) return 0;
+    const double kl = x * std::log(x / rate) +
+                      (x < 1 ? (1 - x) * std::log((1 - x) / (1 - rate)) : -std::log(1 - rate));
+    return -sites * kl;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> WithoutOverlaps(const std::vector<Unit>& units) {
+    // Chains from the least diverged; ties by more sites, then by position.
+    const std::uint32_t chains = ChainCount(units);
+    std::vector<double> sites(chains, 0), mismatches(chains, 0);
+    std::vector<std::uint32_t> firstStart(chains, 0);
+    for (std::size_t u = units.size(); u-- > 0;) {
+        sites[units[u].chain] += static_cast<double>(units[u].sites);
+        mismatches[units[u].chain] += static_cast<double>(units[u].mismatches);
+        firstStart[units[u].chain] = units[u].aStart;
+    }
+    // Laplace's estimate of the share: a short chain without mismatches is no closer than a
+    // long one with a few.
+    const auto share = [&](std::uint32_t c) { return (mismatches[c] + 1) / (sites[c] + 1); };
+    std::vector<std::uint32_t> order(chains);
+    for (std::uint32_t c = 0; c < chains; ++c) order[c] = c;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
+        if (share(x) != share(y)) return share(x) < share(y);
+        if (sites[x] != sites[y]) return sites[x] > sites[y];
+        return firstStart[x] < firstStart[y];
+    });
+    std::vector<std::uint32_t> rank(chains);
+    for (std::uint32_t r = 0; r < chains; ++r) rank[order[r]] = r;
+    std::vector<std::size_t> byRank(units.size());
+    for (std::size_t u = 0; u < units.size(); ++u) byRank[u] = u;
+    std::stable_sort(byRank.begin(), byRank.end(), [&](std::size_t x, std::size_t y) {
+        return rank[units[x].chain] < rank[units[y].chain];
+    });
+
+    std::vector<std::uint8_t> keep(units.size(), 0);
+    CIntervals keptA, keptB;
+    for (std::size_t u : byRank) {
+        const Unit& unit = units[u];
+        if (keptA.Clashes(unit.aStart, unit.aEnd) || keptB.Clashes(unit.bStart, unit.bEnd))
+            continue;
+        keptA.Keep(unit.aStart, unit.aEnd);
+        keptB.Keep(unit.bStart, unit.bEnd);
+        keep[u] = 1;
+    }
+    return keep;
+}
+
+void DropDivergent(const std::vector<Unit>& units, std::vector<std::uint8_t>& keep) {
+    const std::uint32_t chains = ChainCount(units);
+    std::vector<double> sites(chains, 0), mismatches(chains, 0);
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        if (!keep[u]) continue;
+        sites[units[u].chain] += static_cast<double>(units[u].sites);
+        mismatches[units[u].chain] += static_cast<double>(units[u].mismatches);
+    }
+    std::vector<std::uint8_t> dropped(chains, 0);
+    for (int round = 0; round < kOutlierRounds; ++round) {
+        double allSites = 0, allMismatches = 0;
+        for (std::uint32_t c = 0; c < chains; ++c) {
+            if (dropped[c]) continue;
+            allSites += sites[c];
+            allMismatches += mismatches[c];
+        }
+        if (allSites == 0) return;
+        const double rate = std::min(0.75, kRateSpread * allMismatches / allSites);
+        bool changed = false;
+        for (std::uint32_t c = 0; c < chains; ++c) {
+            if (dropped[c] || sites[c] == 0) continue;
+            if (rate > 0 && LogUpperTail(sites[c], mismatches[c], rate) >= -kOutlierEvidence)
+                continue;
+            // A rate of 0 (no mismatch at all elsewhere) leaves any mismatch as it is.
+            if (rate == 0) continue;
+            dropped[c] = 1;
+            changed = true;
+        }
+        if (!changed) break;
+    }
+    for (std::size_t u = 0; u < units.size(); ++u)
+        if (dropped[units[u].chain]) keep[u] = 0;
+}
+
+}  // namespace models

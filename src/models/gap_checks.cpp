@@ -1,0 +1,52 @@
+#include "models/gap_checks.hpp"
+
+#include <cmath>
+
+namespace models {
+
+bool OutOfRegister(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
+                   std::int64_t diagonal) {
+    if (to - from < kShiftRun) return false;
+    // Only a dense window is worth the search aside; the window's mismatches as a bit mask.
+    bool dense = false;
+    std::uint32_t window = 0;
+    const std::uint32_t mask = (1u << kDenseWindow) - 1;
+    for (std::uint64_t x = from; x < to && !dense; ++x) {
+        const unsigned char ax = a.data[x];
+        const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
+        window = (window << 1 | (ax != kSeparator && bx != kSeparator && ax != bx)) & mask;
+        dense = Dense(static_cast<std::uint32_t>(__builtin_popcount(window)));
+    }
+    if (!dense) return false;
+    for (std::int64_t shift = -kShiftReach; shift <= kShiftReach; ++shift) {
+        if (shift == 0) continue;
+        std::uint32_t run = 0;
+        for (std::uint64_t x = from; x < to; ++x) {
+            const std::int64_t y = static_cast<std::int64_t>(x) + diagonal + shift;
+            const bool equal = y >= 0 && y < std::int64_t{b.size} && a.data[x] != kSeparator &&
+                               a.data[x] == b.data[y];
+            run = equal ? run + 1 : 0;
+            if (run >= kShiftRun) return true;
+        }
+    }
+    return false;
+}
+
+bool InRegister(const Text& a, const Text& b, std::uint64_t from, std::int64_t diagonal) {
+    std::uint32_t differing = 0;
+    for (std::uint64_t x = from; x < from + kEndWindow; ++x) {
+        const std::int64_t y = static_cast<std::int64_t>(x) + diagonal;
+        if (x >= a.size || y < 0 || y >= std::int64_t{b.size}) return false;
+        if (a.data[x] == kSeparator || b.data[y] == kSeparator) return false;
+        differing += a.data[x] != b.data[y];
+    }
+    return 2 * differing < kEndWindow;
+}
+
+bool Unrelated(std::uint64_t letters, std::uint64_t mismatches) {
+    if (letters < kUnrelatedGap) return false;
+    const double n = static_cast<double>(letters);
+    return static_cast<double>(mismatches) > n * (0.75 - kUnrelatedSigmas * std::sqrt(0.1875 / n));
+}
+
+}  // namespace models
