@@ -30,7 +30,17 @@ void ForEachMatchLengths(
     const std::vector<Column>& columns, const Settings& settings,
     const std::function<void(std::uint32_t, std::uint32_t, const MatchLengths&)>& visit);
 
-// Units of work of OverlapTotals (output kTotals) or ForEachMatchLengths (kLengths), for
+// Calls visit(a, b, total, samples) once for every cell off the diagonal, with the cell's
+// OverlapTotals total and the matches of text a against column b at the positions the rule
+// samples, in the order of their positions; samples last for the call only. Calls run as those
+// of ForEachMatchLengths; throws as it does.
+void ForEachPairSamples(const std::vector<Column>& columns, const Settings& settings,
+                        const SampleRule& rule,
+                        const std::function<void(std::uint32_t, std::uint32_t, std::uint64_t,
+                                                 const std::vector<MatchSample>&)>& visit);
+
+// Units of work of OverlapTotals (output kTotals), ForEachMatchLengths (kLengths) or
+// ForEachPairSamples (kSamples), for
 // settings.progress: the building of each index and the sweeps over it. Throws as they do.
 std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& settings,
                             Output output);

@@ -47,13 +47,17 @@ MemoryBudgetError::MemoryBudgetError(std::uint64_t needed, std::uint64_t budget)
 
 std::uint64_t BlockBytes(std::uint64_t n, std::uint32_t rows, Output output, unsigned threads,
                          bool wideIds) {
-    // Lengths are written at each row's position, which the suffix array gives.
-    const bool lengths = output == Output::kLengths;
-    const std::uint32_t lanes = lengths ? 1 : std::min(rows, kMaxLanes);
-    const std::uint64_t kept = lengths ? n * sizeof(std::uint32_t) : 0;
-    const std::uint64_t sweeping = CGeneralizedIndex::HeldBytes(n, rows, lengths, wideIds) +
+    // Lengths are written at each row's position, and samples taken by it, which the suffix
+    // array gives; both keep their output for as many lanes as the budget leaves room for, at
+    // least one.
+    const bool positions = output != Output::kTotals;
+    const std::uint32_t lanes = positions ? 1 : std::min(rows, kMaxLanes);
+    const std::uint64_t kept = output == Output::kLengths   ? n * sizeof(std::uint32_t)
+                               : output == Output::kSamples ? n * kSampleBytesPerPosition
+                                                            : 0;
+    const std::uint64_t sweeping = CGeneralizedIndex::HeldBytes(n, rows, positions, wideIds) +
                                    SweepBytes(n, lanes, rows, threads) + kept;
-    return std::max(CGeneralizedIndex::PeakBytes(n, rows, lengths, wideIds), sweeping) + kSlack +
+    return std::max(CGeneralizedIndex::PeakBytes(n, rows, positions, wideIds), sweeping) + kSlack +
            threads * kStackPerThread;
 }
 

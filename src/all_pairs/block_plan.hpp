@@ -28,8 +28,13 @@ class MemoryBudgetError : public std::runtime_error {
     std::uint64_t m_budget;
 };
 
-// What a block's work keeps: totals only, or the match lengths at every position.
-enum class Output { kTotals, kLengths };
+// What a block's work keeps: totals only, the match lengths at every position, or totals and
+// the matches at sampled positions.
+enum class Output { kTotals, kLengths, kSamples };
+
+// Bytes a sweep of ForEachPairSamples keeps per position of its row texts and lane: a 4-byte
+// slot for every sampled position, at a step of 4 or more.
+constexpr std::uint64_t kSampleBytesPerPosition = 1;
 
 // Bytes used at most by one index over a joined text of n bytes and its sweeps (rows measured
 // texts, their positions at most n), with one lane when lengths are kept per position.

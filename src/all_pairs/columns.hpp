@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "parallel/work_counter.hpp"
 
@@ -40,6 +41,20 @@ class MatchLengths {
     const std::uint32_t* m_first;  // entry 0; entry p lies p * m_stride values further
     std::size_t m_stride;
     std::uint32_t m_length;  // n of the row text
+};
+
+// The match at a sampled position of a row text: its position there and its length.
+struct MatchSample {
+    std::uint32_t position = 0;
+    std::uint32_t length = 0;
+};
+
+// Which positions of the row texts are sampled, and which of their matches are kept: every
+// step-th position (0, step, 2 step, ...; step a power of two) of text a whose match against
+// column b reaches floor(a, b) letters.
+struct SampleRule {
+    std::uint32_t step = 1;
+    std::function<std::uint32_t(std::uint32_t, std::uint32_t)> floor;
 };
 
 // How the engine may run: it never holds more than memoryBudget bytes of its own, and it uses

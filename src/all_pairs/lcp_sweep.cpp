@@ -321,6 +321,33 @@ class CTotalsSink {
     std::vector<std::uint32_t> m_adds;  // additions into each row's narrow sums since the last move
 };
 
+// The sums of CTotalsSink, and at every sampled position the match of each lane that reaches
+// the lane's floor (0 for one that does not), written at the position's slot of the output.
+class CSamplesSink {
+  public:
+    CSamplesSink(std::uint32_t rows, std::uint32_t width, const SampledOutput& output)
+        : m_totals(rows, width), m_output(output) {}
+
+    template <class Sweep, class T>
+    void Take(const Sweep& sweep, std::uint32_t i, std::uint32_t row, const T* match) {
+        m_totals.Take(sweep, i, row, match);
+        const std::uint32_t text = sweep.TextOf(i);
+        const std::uint32_t position = sweep.Start(i) - m_output.textStart[text];
+        if ((position & m_output.stepMask) != 0) return;
+        const std::uint32_t lanes = m_output.lanes;
+        const std::uint32_t* floor = &m_output.floors[std::size_t{row} * lanes];
+        std::uint32_t* out =
+            m_output.out + (m_output.slotBase[text] + (position >> m_output.stepShift)) * lanes;
+        for (std::uint32_t l = 0; l < lanes; ++l) out[l] = match[l] >= floor[l] ? match[l] : 0;
+    }
+
+    CTotalsSink& Totals() { return m_totals; }
+
+  private:
+    CTotalsSink m_totals;
+    const SampledOutput& m_output;
+};
+
 // Writes each match vector at its position of the output.
 class CLengthsSink {
   public:
@@ -365,6 +392,26 @@ std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const Swe
             threads, [&]() { return CTotalsSink(plan.rows, width); },
             [&](CTotalsSink& sink) {
                 const std::vector<std::uint64_t>& sums = sink.Sums();
+                std::lock_guard<std::mutex> hold(lock);
+                for (std::uint32_t r = 0; r < plan.rows; ++r)
+                    for (std::uint32_t l = 0; l < plan.lanes; ++l)
+                        totals[std::size_t{r} * plan.lanes + l] += sums[std::size_t{r} * width + l];
+            });
+    });
+    return totals;
+}
+
+std::vector<std::uint64_t> SweepSamples(const CGeneralizedIndex& index, const SweepPlan& plan,
+                                        const SampledOutput& output, unsigned threads) {
+    std::vector<std::uint64_t> totals(std::size_t{plan.rows} * plan.lanes, 0);
+    WithSweep(index, plan, [&](auto& sweep) {
+        sweep.Prepare(threads);
+        const std::uint32_t width = sweep.Width();
+        std::mutex lock;
+        sweep.Run(
+            threads, [&]() { return CSamplesSink(plan.rows, width, output); },
+            [&](CSamplesSink& sink) {
+                const std::vector<std::uint64_t>& sums = sink.Totals().Sums();
                 std::lock_guard<std::mutex> hold(lock);
                 for (std::uint32_t r = 0; r < plan.rows; ++r)
                     for (std::uint32_t l = 0; l < plan.lanes; ++l)

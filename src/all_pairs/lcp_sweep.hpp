@@ -44,6 +44,24 @@ void SweepLengths(const CGeneralizedIndex& index, const SweepPlan& plan,
                   const std::vector<std::uint64_t>& rowStart, std::uint64_t positions,
                   std::uint32_t* out, unsigned threads);
 
+// Where SweepSamples writes: every row text's sampled positions have consecutive slots from
+// slotBase[text id] on (position / step), each holding a value per lane.
+struct SampledOutput {
+    std::uint32_t* out = nullptr;          // slots x lanes values, 0 before the sweep
+    std::uint32_t lanes = 0;               // as the plan's
+    std::uint32_t stepMask = 0;            // step - 1, step a power of two
+    std::uint32_t stepShift = 0;           // log2 of the step
+    std::vector<std::uint32_t> floors;     // [row * lanes + lane]: the least length kept
+    std::vector<std::uint64_t> slotBase;   // per text id of the index (rows' texts only)
+    std::vector<std::uint32_t> textStart;  // per text id: its start in the index's text
+};
+
+// The totals of SweepTotals; and at every step-th position p of each row text (0, step, 2 step,
+// ...), the match against each lane where it reaches the floor of the row and lane, written at
+// out[(slotBase[text] + p / step) * lanes + lane]. The index must keep its suffix array.
+std::vector<std::uint64_t> SweepSamples(const CGeneralizedIndex& index, const SweepPlan& plan,
+                                        const SampledOutput& output, unsigned threads);
+
 // Working memory of one sweep beyond the index and the output, in bytes.
 std::uint64_t SweepBytes(std::uint64_t indexSize, std::uint32_t lanes, std::uint32_t rows,
                          unsigned threads);

@@ -67,6 +67,15 @@ const char* gengetopt_args_info_help[] = {
     "                               whole matrices",
     "      --dry-run              Print the memory each tile needs at most, and \n"
     "                               stop",
+    "  -M, --model=NAME           Distance reported: acs (default), raw (substituted \n"
+    "                               share of homologous sites) or jc (Jukes-Cantor \n"
+    "                               substitutions per site)",
+    "      --fraction=filename    Write the matrix of the share of each sequence \n"
+    "                               that is homologous to the other (aligned \n"
+    "                               fraction)",
+    "  -b, --bootstrap=N          Number of bootstrap replicates of the distance \n"
+    "                               matrix in whole-sequence mode, written to \n"
+    "                               --replicates (with --seed)",
     nullptr,
 };
 
@@ -74,7 +83,7 @@ namespace {
 
 using Record = gengetopt_args_info;
 
-const char* const short_options = "hVa:p:o:A:ns:S:P:CrdLm:t:qi:";
+const char* const short_options = "hVa:p:o:A:ns:S:P:CrdLm:t:qi:M:b:";
 
 // Scanner values of the options that have no short form; above every character.
 constexpr int kSeedOption = 256;
@@ -84,6 +93,7 @@ constexpr int kTileOption = 259;
 constexpr int kTileOutputOption = 260;
 constexpr int kMergeOption = 261;
 constexpr int kDryRunOption = 262;
+constexpr int kFractionOption = 263;
 
 // clang-format off
 const struct option long_options[] = {
@@ -112,14 +122,17 @@ const struct option long_options[] = {
     {"tile-output",    1, nullptr, kTileOutputOption},
     {"merge",          0, nullptr, kMergeOption},
     {"dry-run",        0, nullptr, kDryRunOption},
+    {"model",          1, nullptr, 'M'},
+    {"fraction",       1, nullptr, kFractionOption},
+    {"bootstrap",      1, nullptr, 'b'},
     {nullptr,          0, nullptr, 0},
 };
 // clang-format on
 
 // Integer: any int; Count: an int of at least 0; Positive: an int of at least 1; Seed:
 // 0 .. 2^32 - 1; Size: bytes, with an optional K, M, G or T (powers of 1024), at least 1; Cell:
-// two decimal ints "I,J" with 0 <= I <= J.
-enum class Kind { Flag, Text, Integer, Real, Count, Positive, Seed, Size, Cell };
+// two decimal ints "I,J" with 0 <= I <= J; Choice: a text among the option's values.
+enum class Kind { Flag, Text, Integer, Real, Count, Positive, Seed, Size, Cell, Choice };
 
 // One option of the table: its names, where the record keeps it, and its default. Member
 // pointers that do not apply to the kind are null.
@@ -137,7 +150,10 @@ struct OptionField {
     unsigned int Record::*seed = nullptr;        // value of a Seed option
     unsigned long long Record::*size = nullptr;  // value of a Size option
     int Record::*second = nullptr;               // J of a Cell option, whose I is integer
+    const char* const* choices = nullptr;        // values of a Choice option, null-terminated
 };
+
+const char* const model_choices[] = {"acs", "raw", "jc", nullptr};
 
 // In the order of the option table; entry i has help line i.
 const OptionField fields[] = {
@@ -194,7 +210,20 @@ const OptionField fields[] = {
      nullptr, nullptr, nullptr},
     {kDryRunOption, "dry-run", Kind::Flag, &Record::dry_run_given, &Record::dry_run_help, nullptr,
      nullptr, nullptr, nullptr, nullptr},
+    {'M', "model", Kind::Choice, &Record::model_given, &Record::model_help, &Record::model_arg,
+     &Record::model_orig, nullptr, nullptr, "acs", nullptr, nullptr, nullptr, model_choices},
+    {kFractionOption, "fraction", Kind::Text, &Record::fraction_given, &Record::fraction_help,
+     &Record::fraction_arg, &Record::fraction_orig, nullptr, nullptr, nullptr},
+    {'b', "bootstrap", Kind::Positive, &Record::bootstrap_given, &Record::bootstrap_help, nullptr,
+     &Record::bootstrap_orig, &Record::bootstrap_arg, nullptr, nullptr},
 };
+
+// Whether text is one of the values of a Choice option.
+bool is_choice(const OptionField& field, const char* text) {
+    for (const char* const* value = field.choices; *value != nullptr; ++value)
+        if (std::strcmp(*value, text) == 0) return true;
+    return false;
+}
 
 bool has_short_name(const OptionField& field) { return field.short_name <= UCHAR_MAX; }
 
@@ -399,6 +428,16 @@ int cmdline_parser_internal(int argc, char** argv, Record* args, int override, i
             case Kind::Flag:
                 break;
             case Kind::Text:
+                replace_text(args->*field->text, optarg);
+                replace_text(args->*field->orig, optarg);
+                break;
+            case Kind::Choice:
+                if (!is_choice(*field, optarg)) {
+                    std::fprintf(stderr, "%s: invalid argument for option `--%s': %s\n", program,
+                                 field->long_name, optarg);
+                    cmdline_parser_release(&local);
+                    return 1;
+                }
                 replace_text(args->*field->text, optarg);
                 replace_text(args->*field->orig, optarg);
                 break;

@@ -68,6 +68,15 @@ struct gengetopt_args_info {
     const char* tile_output_help;     // help line of --tile-output
     const char* merge_help;           // help line of --merge
     const char* dry_run_help;         // help line of --dry-run
+    char* model_arg;                  // distance reported: "acs", "raw" or "jc" (default "acs")
+    char* model_orig;                 // --model as typed
+    const char* model_help;           // help line of --model
+    char* fraction_arg;               // file for the aligned fraction matrix
+    char* fraction_orig;              // --fraction as typed
+    const char* fraction_help;        // help line of --fraction
+    int bootstrap_arg;                // bootstrap replicates of whole-sequence mode
+    char* bootstrap_orig;             // --bootstrap as typed
+    const char* bootstrap_help;       // help line of --bootstrap
 
     unsigned int help_given;            // --help seen
     unsigned int version_given;         // --version seen
@@ -94,6 +103,9 @@ struct gengetopt_args_info {
     unsigned int tile_output_given;     // --tile-output seen
     unsigned int merge_given;           // --merge seen: the words are tile files
     unsigned int dry_run_given;         // --dry-run seen: memory estimates only
+    unsigned int model_given;           // --model seen
+    unsigned int fraction_given;        // --fraction seen
+    unsigned int bootstrap_given;       // --bootstrap seen
 
     char** inputs;            // words that are not options (FASTA names), owned, in order
     unsigned int inputs_num;  // number of entries of inputs
@@ -107,7 +119,8 @@ extern const char* gengetopt_args_info_help[];   // one help line per option, th
 // --help or --version prints and exits with status 0; on any option error (including a missing
 // --arg-file when no FASTA name is given as a word) prints a diagnostic on stderr, releases
 // *args_info and exits with status 1. A number that does not fit its option's range is an
-// invalid value like one that is not a number; so is a --tile whose J is not below --blocks.
+// invalid value like one that is not a number; so is a --tile whose J is not below --blocks, and
+// a --model that names no model.
 int cmdline_parser(int argc, char** argv, struct gengetopt_args_info* args_info);
 // As cmdline_parser, with control over the flags: override lets this command line replace values
 // already in *args_info, initialize resets it first, check_required demands --arg-file or a word.
@@ -118,7 +131,8 @@ int cmdline_parser2(int argc, char** argv, struct gengetopt_args_info* args_info
 int cmdline_parser_file_save(const char* filename, struct gengetopt_args_info* args_info);
 void cmdline_parser_print_help(void);     // version, purpose, usage and help lines on stdout
 void cmdline_parser_print_version(void);  // "Velmor VERSION" on stdout
-// Defaults: counters 0, path "", output "out.dist", ACS output "out.acs", other strings null.
+// Defaults: counters 0, path "", output "out.dist", ACS output "out.acs", model "acs", other
+// strings null.
 // Owned strings already in *args_info are not released: call it on a fresh or freed record.
 void cmdline_parser_init(struct gengetopt_args_info* args_info);
 // Releases every owned string (leaving it null) and zeroes the counters; safe to call twice.

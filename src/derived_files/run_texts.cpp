@@ -113,7 +113,11 @@ void CRunTexts::EnsureArray(Kept& kept) {
                                          kept.prepared.DerivedMode()};
         store_sorted_sa(m, target, array.entries.data(), array.sortFailure, m_console);
     }
-    if (!m_options.keepArrays) std::vector<sa_index>().swap(array.entries);
+    if (!m_options.keepArrays) {
+        std::vector<sa_index>().swap(array.entries);
+    } else {
+        m_heldBytes += array.entries.size() * sizeof(sa_index);
+    }
 }
 
 bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {

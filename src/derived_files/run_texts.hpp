@@ -69,7 +69,7 @@ class CRunTexts {
     const sa_index* SuffixArray(const std::string& sequence) const;
     // The XXH64 checksum of a sequence's clean text, as the run read or cleaned it.
     std::uint64_t Checksum(const std::string& sequence) const;
-    // Bytes of all kept texts.
+    // Bytes of all kept texts, and of their kept suffix arrays.
     std::uint64_t HeldBytes() const { return m_heldBytes; }
 
   private:

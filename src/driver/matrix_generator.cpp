@@ -2,6 +2,7 @@
 // strictly in this order.
 #include "driver/matrix_generator.hpp"
 
+#include <cmath>
 #include <iostream>
 
 #include "console/progress_line.hpp"
@@ -9,6 +10,7 @@
 #include "derived_files/index_folder.hpp"
 #include "driver/arg_file.hpp"
 #include "driver/matrix_output.hpp"
+#include "driver/measure_models.hpp"
 #include "driver/measure_pairs.hpp"
 #include "driver/output_clash.hpp"
 #include "driver/row_labels.hpp"
@@ -41,6 +43,26 @@ void WarnOfSharedLabels(const std::vector<std::string>& files, bool longLabels) 
     std::cerr << SharedLabelWarning(files, longLabels) << std::flush;
 }
 
+// One line on the pairs a model leaves without an estimate: how many, and the first few.
+void WarnOfUnestimatedPairs(const std::vector<std::string>& files, const CMatrix<double>& m) {
+    constexpr std::size_t kNamed = 3;
+    std::size_t pairs = 0;
+    std::string named;
+    for (std::uint32_t i = 0; i < m.Size(); ++i) {
+        for (std::uint32_t j = i + 1; j < m.Size(); ++j) {
+            if (!std::isnan(m[i][j])) continue;
+            if (++pairs <= kNamed) {
+                named += (pairs > 1 ? ", " : "") + velmor::Printable(files[i]) + " and " +
+                         velmor::Printable(files[j]);
+            }
+        }
+    }
+    if (pairs == 0) return;
+    std::cerr << "Velmor: " << pairs << (pairs == 1 ? " pair has" : " pairs have")
+              << " no estimate (too little homology found, or saturated), nan in the matrix: "
+              << named << (pairs > kNamed ? ", ..." : "") << "." << std::endl;
+}
+
 }  // namespace
 
 CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const RunSettings& settings,
@@ -48,6 +70,11 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
     const CDerivedNames names = NamesOf(settings);
     const std::string tileProblem = TileOptionsProblem(options);
     if (!tileProblem.empty()) throw CTileError(tileProblem);
+    const std::string modelProblem = ModelOptionsProblem(options);
+    if (!modelProblem.empty()) {
+        throw velmor::UsageFailure(velmor::FailureChannel::kStandardError,
+                                   "Velmor: " + modelProblem + "\n");
+    }
 
     RunMatrices matrices;
     if (options.merge_given != 0) {
@@ -66,7 +93,10 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
         velmor::RunProgress progress(console.ProgressShown());
         switch (settings.mode) {
             case RunMode::whole:
-                matrices = MeasureWhole(m_sequenceFiles, plan, settings, names, console, progress);
+                matrices =
+                    settings.TalliesSegments() || settings.bootstrap != 0
+                        ? MeasureModels(m_sequenceFiles, plan, settings, names, console, progress)
+                        : MeasureWhole(m_sequenceFiles, plan, settings, names, console, progress);
                 break;
             case RunMode::sampling:
                 matrices = MeasureSampling(m_sequenceFiles, plan, settings, names, console,
@@ -85,6 +115,8 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
     m_acsMatrix = std::move(matrices.acsLengths);
 
     SymmetrizeMatrix(m_distanceMatrix);
+    if (settings.model != DistanceModel::acs)
+        WarnOfUnestimatedPairs(m_sequenceFiles, m_distanceMatrix);
     std::ostream& log = console.Log();
     log << "Distance matrix:" << std::endl << "================" << std::endl;
     PrintMatrix(m_distanceMatrix, console);
@@ -94,7 +126,10 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
     const CMatrixFiles files(m_sequenceFiles, settings.longLabels, console);
     files.WriteMatrix2File(m_distanceMatrix, options.output_arg);
     if (options.ACS_output_given != 0) files.WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
-    // Only sampling mode has samples to write; each is symmetrised as the mean matrix is.
+    // Not symmetrised: the share of the row's sequence that the column's holds.
+    if (settings.fraction) files.WriteMatrix2File(matrices.fractions, options.fraction_arg);
+    // Sampling mode's samples and the bootstrap's replicates, each symmetrised as the distance
+    // matrix is.
     if (!matrices.replicates.empty()) {
         for (CMatrix<double>& replicate : matrices.replicates) SymmetrizeMatrix(replicate);
         files.WriteMatrices(matrices.replicates, options.replicates_arg);

@@ -1,5 +1,6 @@
 #include "driver/matrix_output.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
@@ -18,11 +19,26 @@ void SymmetrizeMatrix(CMatrix<double>& m) {
     }
 }
 
+namespace {
+
+// A cell as the listings and the matrix files show it: 6 significant digits, and "nan" (never
+// "-nan", whatever the sign of the value) for a pair without an estimate, as tree tools read it.
+struct Cell {
+    double value;
+};
+
+std::ostream& operator<<(std::ostream& out, Cell cell) {
+    if (std::isnan(cell.value)) return out << "nan";
+    return out << cell.value;
+}
+
+}  // namespace
+
 void PrintMatrix(const CMatrix<double>& m, const velmor::Console& console) {
     if (console.Quiet()) return;
     std::ostream& out = console.Log();
     for (std::uint32_t i = 0; i < m.Size(); ++i) {
-        for (std::uint32_t j = 0; j < m.Size(); ++j) out << m[i][j] << " ";
+        for (std::uint32_t j = 0; j < m.Size(); ++j) out << Cell{m[i][j]} << " ";
         out << "\n";
     }
     out.flush();
@@ -44,7 +60,7 @@ bool CMatrixFiles::WriteMatrixLines(const CMatrix<double>& m,
     for (std::size_t i = 0; i < count && written; ++i) {
         line.str("");
         line << m_rowStarts[i];
-        for (std::size_t k = 0; k < count; ++k) line << m[i][k] << "  ";
+        for (std::size_t k = 0; k < count; ++k) line << Cell{m[i][k]} << "  ";
         line << " \n";
         written = write(line.str());
     }

@@ -17,25 +17,9 @@
 #include "console/console.hpp"
 #include "console/progress_line.hpp"
 #include "derived_files/derived_file_names.hpp"
-#include "driver/matrix.hpp"
+#include "driver/run_matrices.hpp"
 #include "driver/run_settings.hpp"
 #include "driver/tile_plan.hpp"
-
-// Both matrices of a run, unsymmetrised, and in sampling mode with --replicates the distance
-// matrix of every sample.
-struct RunMatrices {
-    CMatrix<double> distances;   // [i][j]: distance of the ordered pair (i, j)
-    CMatrix<double> acsLengths;  // [i][j]: ACS length of the ordered pair (i, j)
-    std::vector<CMatrix<double>> replicates;
-    // [i]: the clean text of sequence i as the run read it, for a tile to name what its cells
-    // were measured on (the file may hold other bytes by the time the cells are done).
-    struct MatchedText {
-        bool read = false;  // false for a sequence the run never loaded
-        std::uint64_t length = 0;
-        std::uint64_t checksum = 0;  // XXH64 of its bytes
-    };
-    std::vector<MatchedText> texts;
-};
 
 // The cells the plan wants of files, in whole-sequence mode.
 RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan& plan,

@@ -15,6 +15,9 @@
 // values; one of them without the other is a usage error.
 enum class RunMode { whole, sampling, wrongSampling };
 
+// The distance a run reports (--model).
+enum class DistanceModel { acs, raw, jc };
+
 struct RunSettings {
     unsigned threads = 1;           // threads of every parallel stage: --threads within the mask
     std::uint64_t memory = 0;       // bytes the run may use: --memory, or what the machine allows
@@ -29,9 +32,20 @@ struct RunSettings {
     bool matrixOnStandardOutput = false;  // a matrix output is "-"
     bool longLabels = false;              // --long-labels
     std::string indexFolder;              // --index-dir, empty for beside the inputs
+    DistanceModel model = DistanceModel::acs;  // --model
+    bool fraction = false;                     // --fraction: the aligned fractions too
+    std::uint32_t bootstrap = 0;               // --bootstrap: replicates, 0 for none
+
+    // Whether the run tallies the segments between anchors (a substitution model, or the
+    // aligned fraction).
+    bool TalliesSegments() const { return model != DistanceModel::acs || fraction; }
 };
 
 // The settings of the options (the time of day and the machine's memory read once, here).
 RunSettings SettingsOf(const gengetopt_args_info& options);
+
+// The message for a combination of --model, --fraction and --bootstrap with other options that
+// cannot run, or "" when there is none; checked before anything is read.
+std::string ModelOptionsProblem(const gengetopt_args_info& options);
 
 #endif

@@ -2,36 +2,88 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace models {
 namespace {
 
 // Kept intervals of one text, nearly disjoint: they overlap by kOverlapSlack letters at most.
+// Sorted by start in chunks of at most kChunk intervals, so that a query or an insertion touches
+// a few hundred bytes (a tree of nodes costs a cache miss a level, and a unit two of each).
 class CIntervals {
   public:
     // Whether [from, to) overlaps a kept interval by more than the slack, or by more than half
     // of itself when it is short.
     bool Clashes(std::uint64_t from, std::uint64_t to) const {
         const std::uint64_t slack = std::min<std::uint64_t>(kOverlapSlack, (to - from) / 2);
-        auto it = m_kept.lower_bound(to);
         // Intervals starting before `to`, latest first; as kept ones are nearly disjoint, none
         // before one that ends at least the slack before `from` reaches into [from, to).
-        while (it != m_kept.begin()) {
-            --it;
-            if (it->second > from && std::min(to, it->second) - std::max(from, it->first) > slack)
+        std::size_t c = ChunkBefore(to);
+        if (c == kNone) return false;
+        std::size_t k = FirstAtOrAfter(m_chunks[c], to);
+        for (;;) {
+            if (k == 0) {
+                if (c == 0) return false;
+                --c;
+                k = m_chunks[c].size();
+            }
+            const Interval& it = m_chunks[c][--k];
+            if (it.end > from && std::min(to, it.end) - std::max(from, it.start) > slack)
                 return true;
-            if (it->second + kOverlapSlack <= from) break;
+            if (it.end + kOverlapSlack <= from) return false;
         }
-        return false;
     }
+
     void Keep(std::uint64_t from, std::uint64_t to) {
-        std::uint64_t& end = m_kept[from];
-        end = std::max(end, to);
+        if (m_chunks.empty()) {
+            m_chunks.push_back({{from, to}});
+            return;
+        }
+        const std::size_t before = ChunkBefore(from + 1);
+        const std::size_t c = before == kNone ? 0 : before;
+        std::vector<Interval>& chunk = m_chunks[c];
+        const std::size_t k = FirstAtOrAfter(chunk, from);
+        if (k < chunk.size() && chunk[k].start == from) {
+            chunk[k].end = std::max(chunk[k].end, to);
+            return;
+        }
+        chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(k), Interval{from, to});
+        if (chunk.size() > kChunk) {
+            std::vector<Interval> upper(chunk.begin() + kChunk / 2, chunk.end());
+            chunk.resize(kChunk / 2);
+            m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1,
+                            std::move(upper));
+        }
     }
 
   private:
-    std::map<std::uint64_t, std::uint64_t> m_kept;  // start -> end
+    struct Interval {
+        std::uint64_t start, end;
+    };
+    static constexpr std::size_t kChunk = 64;
+    static constexpr std::size_t kNone = ~std::size_t{0};
+
+    // The last chunk whose first interval starts before `at`, or kNone.
+    std::size_t ChunkBefore(std::uint64_t at) const {
+        std::size_t low = 0, high = m_chunks.size();
+        while (low < high) {
+            const std::size_t middle = (low + high) / 2;
+            if (m_chunks[middle].front().start < at) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low == 0 ? kNone : low - 1;
+    }
+    // The first interval of chunk starting at or after `at` (chunk.size() for none).
+    static std::size_t FirstAtOrAfter(const std::vector<Interval>& chunk, std::uint64_t at) {
+        return static_cast<std::size_t>(
+            std::lower_bound(chunk.begin(), chunk.end(), at,
+                             [](const Interval& x, std::uint64_t v) { return x.start < v; }) -
+            chunk.begin());
+    }
+
+    std::vector<std::vector<Interval>> m_chunks;
 };
 
 std::uint32_t ChainCount(const std::vector<Unit>& units) {

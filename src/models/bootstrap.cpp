@@ -41,19 +41,21 @@ std::uint32_t BlockWeight(std::uint64_t seed, std::uint32_t text, std::uint32_t 
     return PoissonOne(key);
 }
 
+WeightedSums ReplicateSums(const DirectionTally& tally, std::uint32_t text, std::uint64_t seed,
+                           std::uint32_t replicate) {
+    WeightedSums sums;
+    for (std::uint32_t k = 0; k < tally.blocks.size(); ++k) {
+        const BlockCounts& block = tally.blocks[k];
+        if (block.sites != 0) sums.Add(block, BlockWeight(seed, text, k, replicate));
+    }
+    return sums;
+}
+
 Replicate ReplicateOf(const DirectionTally& ab, std::uint32_t a, const DirectionTally& ba,
                       std::uint32_t b, std::uint64_t seed, std::uint32_t replicate) {
     // Each direction summed on its own, then the two added: the same bits in either order.
-    const auto sumOf = [&](const DirectionTally& tally, std::uint32_t text) {
-        WeightedSums sums;
-        for (std::uint32_t k = 0; k < tally.blocks.size(); ++k) {
-            const BlockCounts& block = tally.blocks[k];
-            if (block.sites != 0) sums.Add(block, BlockWeight(seed, text, k, replicate));
-        }
-        return sums;
-    };
-    WeightedSums sums = sumOf(ab, a);
-    sums += sumOf(ba, b);
+    WeightedSums sums = ReplicateSums(ab, a, seed, replicate);
+    sums += ReplicateSums(ba, b, seed, replicate);
     return {sums.P(), sums.Jc()};
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "models/distance_estimate.hpp"
 #include "models/segment_tally.hpp"
 
 namespace models {
@@ -18,6 +19,10 @@ namespace models {
 // `replicate`.
 std::uint32_t BlockWeight(std::uint64_t seed, std::uint32_t text, std::uint32_t block,
                           std::uint32_t replicate);
+
+// One direction's blocks weighted for replicate `replicate`, text being A's list position.
+WeightedSums ReplicateSums(const DirectionTally& tally, std::uint32_t text, std::uint64_t seed,
+                           std::uint32_t replicate);
 
 // One replicate of a pair: p and the Jukes-Cantor distance, nan as the estimate has them.
 struct Replicate {

@@ -8,12 +8,6 @@ namespace {
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-WeightedSums SumsOf(const DirectionTally& tally) {
-    WeightedSums sums;
-    for (const BlockCounts& block : tally.blocks) sums.Add(block, 1);
-    return sums;
-}
-
 // Delta-method variances of p and jc from the spread of the blocks around them.
 struct Variances {
     double p = kNan, jc = kNan;
@@ -68,6 +62,12 @@ double Fraction(const DirectionTally& tally) {
 }
 
 }  // namespace
+
+WeightedSums SumsOf(const DirectionTally& tally) {
+    WeightedSums sums;
+    for (const BlockCounts& block : tally.blocks) sums.Add(block, 1);
+    return sums;
+}
 
 void WeightedSums::Add(const BlockCounts& block, double w) {
     if (block.sites == 0 || w == 0) return;

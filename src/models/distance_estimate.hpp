@@ -64,6 +64,9 @@ struct WeightedSums {
     double Jc() const;  // nan when not estimable or every block is saturated
 };
 
+// The sums of a direction's blocks, each of weight 1.
+WeightedSums SumsOf(const DirectionTally& tally);
+
 }  // namespace models
 
 #endif

@@ -10,12 +10,15 @@ bool OutOfRegister(const Text& a, const Text& b, std::uint64_t from, std::uint64
     // Only a dense window is worth the search aside; the window's mismatches as a bit mask.
     bool dense = false;
     std::uint32_t window = 0;
+    std::uint32_t count = 0;  // the bits set in window, kept as it slides
     const std::uint32_t mask = (1u << kDenseWindow) - 1;
     for (std::uint64_t x = from; x < to && !dense; ++x) {
         const unsigned char ax = a.data[x];
         const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
-        window = (window << 1 | (ax != kSeparator && bx != kSeparator && ax != bx)) & mask;
-        dense = Dense(static_cast<std::uint32_t>(__builtin_popcount(window)));
+        const std::uint32_t differs = ax != kSeparator && bx != kSeparator && ax != bx;
+        count += differs - ((window >> (kDenseWindow - 1)) & 1);
+        window = (window << 1 | differs) & mask;
+        dense = Dense(count);
     }
     if (!dense) return false;
     for (std::int64_t shift = -kShiftReach; shift <= kShiftReach; ++shift) {

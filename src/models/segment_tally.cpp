@@ -22,11 +22,13 @@ BlockCounts TotalOf(const DirectionTally& tally) {
 DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
                              std::uint32_t floor) {
     DirectionTally tally;
-    // letters[i]: letters of A before position i, for the aligned letters of a unit.
-    std::vector<std::uint32_t> letters(std::size_t{a.size} + 1, 0);
-    for (std::uint32_t i = 0; i < a.size; ++i)
-        letters[i + 1] = letters[i] + (a.data[i] != kSeparator);
-    tally.letters = letters[a.size];
+    // Letters of A in [from, to): counted where they are needed, with no table as long as A.
+    const auto letters = [&](std::uint32_t from, std::uint32_t to) {
+        std::uint64_t count = 0;
+        for (std::uint32_t i = from; i < to; ++i) count += a.data[i] != kSeparator;
+        return count;
+    };
+    tally.letters = letters(0, a.size);
     tally.blocks.resize((a.size + kBlockLength - 1) / kBlockLength);
     std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) {
         return x.aStart != y.aStart ? x.aStart < y.aStart : x.strand < y.strand;
@@ -53,7 +55,7 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
     std::uint32_t reached = 0;
     for (const auto& [from, to] : spans) {
         const std::uint32_t start = std::max(from, reached);
-        if (to > start) tally.aligned += letters[to] - letters[start];
+        if (to > start) tally.aligned += letters(start, to);
         reached = std::max(reached, to);
     }
     for (std::size_t u = 0; u < units.size(); ++u) {

@@ -7,7 +7,7 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
             return "--merge computes nothing: it takes no --blocks, --tile, --tile-output or "
                    "--dry-run.";
         }
-        if (options.replicates_given != 0) {
+        if (options.replicates_given != 0 && options.bootstrap_given == 0) {
             return "--replicates needs the windows of every sample, which tile files do not "
                    "keep: run it without tiles.";
         }
@@ -20,6 +20,10 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
         return "--tile-output needs --tile, the tile to compute.";
     }
     if (options.tile_given != 0 && options.replicates_given != 0) {
+        if (options.bootstrap_given != 0) {
+            return "a bootstrap tile keeps its replicates in its tile file: --replicates goes "
+                   "with --merge.";
+        }
         return "--replicates needs the windows of every sample, which tile files do not keep: "
                "run it without tiles.";
     }
@@ -30,6 +34,11 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
     if (options.tile_given != 0 && sampling && options.seed_given == 0) {
         return "a sampling tile needs --seed, so that every tile draws the windows one whole run "
                "would draw.";
+    }
+    // The same for the weights of the bootstrap blocks.
+    if (options.tile_given != 0 && options.bootstrap_given != 0 && options.seed_given == 0) {
+        return "a bootstrap tile needs --seed, so that every tile draws the block weights one "
+               "whole run would draw.";
     }
     return "";
 }

@@ -44,6 +44,9 @@ const std::pair<const char*, Counter> counters[] = {
     {"tile-output", &gengetopt_args_info::tile_output_given},
     {"merge", &gengetopt_args_info::merge_given},
     {"dry-run", &gengetopt_args_info::dry_run_given},
+    {"model", &gengetopt_args_info::model_given},
+    {"fraction", &gengetopt_args_info::fraction_given},
+    {"bootstrap", &gengetopt_args_info::bootstrap_given},
 };
 
 const Text owned_texts[] = {
@@ -90,7 +93,8 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         m_record.threads_help,    m_record.seed_help,           m_record.replicates_help,
         m_record.quiet_help,      m_record.index_dir_help,      m_record.blocks_help,
         m_record.tile_help,       m_record.tile_output_help,    m_record.merge_help,
-        m_record.dry_run_help};
+        m_record.dry_run_help,    m_record.model_help,          m_record.fraction_help,
+        m_record.bootstrap_help};
     const int lines = static_cast<int>(sizeof helps / sizeof helps[0]);
     for (int i = 0; i < lines; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
     EXPECT_EQ(gengetopt_args_info_help[lines], nullptr);
@@ -322,6 +326,8 @@ TEST_F(ParserTest, EveryOptionMayBeGivenOnlyOnce) {
         {{"-a", "l", "-t", "1", "-t", "2"}, "threads", 't'},
         {{"-a", "l", "-q", "--quiet"}, "quiet", 'q'},
         {{"-a", "l", "-i", "x", "--index-dir=y"}, "index-dir", 'i'},
+        {{"-a", "l", "-M", "jc", "--model=raw"}, "model", 'M'},
+        {{"-a", "l", "-b", "2", "-b", "2"}, "bootstrap", 'b'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(words_of(c.words));
@@ -344,12 +350,54 @@ TEST_F(ParserTest, OptionsWithoutShortNamesMayBeGivenOnlyOnce) {
         {{"-a", "l", "--tile-output=a", "--tile-output=b"}, "tile-output"},
         {{"--merge", "x.tile", "--merge"}, "merge"},
         {{"-a", "l", "--dry-run", "--dry-run"}, "dry-run"},
+        {{"-a", "l", "--fraction=a", "--fraction=b"}, "fraction"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(words_of(c.words));
         const std::string expected =
             std::string("velmor: `--") + c.long_name + "' option given more than once\n";
         EXPECT_EXIT(parse(c.words, &m_record), ::testing::ExitedWithCode(1), exactly(expected));
+    }
+}
+
+// Every abbreviation that selected one of the original options (--help to --clean-override)
+// among the long options before the models came still selects it: no option added since may
+// share its prefix.
+TEST_F(ParserTest, AbbreviationsOfTheOriginalOptionsStillSelectThem) {
+    const std::vector<std::string> before = {
+        "help",           "version",      "arg-file",    "path",        "output",
+        "ACS-output",     "no-overlap",   "samples",     "sample-size", "portion",
+        "clean-override", "both-strands", "dna-only",    "long-labels", "memory",
+        "threads",        "seed",         "replicates",  "quiet",       "index-dir",
+        "blocks",         "tile",         "tile-output", "merge",       "dry-run"};
+    const std::size_t originals = 11;  // help .. clean-override
+    // A value every option that takes one accepts.
+    const std::set<std::string> flags = {"no-overlap", "clean-override"};
+    for (std::size_t o = 0; o < originals; ++o) {
+        const std::string& name = before[o];
+        for (std::size_t length = 1; length <= name.size(); ++length) {
+            const std::string prefix = name.substr(0, length);
+            std::size_t matches = 0;
+            for (const std::string& other : before)
+                matches += other.compare(0, length, prefix) == 0;
+            if (matches != 1 && prefix != name) continue;
+            SCOPED_TRACE("--" + prefix);
+            if (name == "help" || name == "version") {
+                EXPECT_EXIT(quiet_parse({"--" + prefix}, &m_record), ::testing::ExitedWithCode(0),
+                            "");
+                continue;
+            }
+            std::vector<std::string> words = {"-a", "l"};
+            if (name == "arg-file") words.clear();
+            words.push_back(flags.count(name) != 0 ? "--" + prefix : "--" + prefix + "=1");
+            ASSERT_EQ(parse(words, &m_record), 0);
+            for (const auto& counter : counters) {
+                if (counter.first == name) {
+                    EXPECT_EQ(m_record.*counter.second, 1u);
+                }
+            }
+            cmdline_parser_free(&m_record);
+        }
     }
 }
 

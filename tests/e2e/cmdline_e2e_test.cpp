@@ -65,7 +65,16 @@ const char kHelp[] =
     "      --merge                The words are tile files: merge them into the \n"
     "                               whole matrices\n"
     "      --dry-run              Print the memory each tile needs at most, and \n"
-    "                               stop\n";
+    "                               stop\n"
+    "  -M, --model=NAME           Distance reported: acs (default), raw (substituted \n"
+    "                               share of homologous sites) or jc (Jukes-Cantor \n"
+    "                               substitutions per site)\n"
+    "      --fraction=filename    Write the matrix of the share of each sequence \n"
+    "                               that is homologous to the other (aligned \n"
+    "                               fraction)\n"
+    "  -b, --bootstrap=N          Number of bootstrap replicates of the distance \n"
+    "                               matrix in whole-sequence mode, written to \n"
+    "                               --replicates (with --seed)\n";
 
 const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
 

@@ -1,0 +1,171 @@
+#include "driver/measure_models.hpp"
+
+#include <limits>
+
+#include "all_pairs/all_pairs_engine.hpp"
+#include "derived_files/run_texts.hpp"
+#include "distances/acs_distance.hpp"
+#include "driver/pair_replay.hpp"
+#include "models/acs_replicates.hpp"
+#include "models/anchor_locator.hpp"
+#include "models/chance_floor.hpp"
+#include "models/direction_summary.hpp"
+#include "parallel/parallel_for.hpp"
+#include "sequences/strand_transform.hpp"
+
+namespace {
+
+// What the models need of each text of the engine's columns, in the form compared.
+struct ModelText {
+    models::Text text;        // as A: the text itself
+    models::Text strands[2];  // as B: its text, and with both strands its reverse strand
+    models::SearchedText b;   // as B: the searched text and its suffix array
+    models::Composition composition;
+    std::uint64_t searchedLetters = 0;  // letters searched as B, both strands counted
+};
+
+std::vector<ModelText> ModelTexts(const std::vector<std::string>& files,
+                                  const std::vector<std::uint32_t>& members, const CRunTexts& texts,
+                                  CompareForm form, unsigned threads) {
+    std::vector<ModelText> model(members.size());
+    velmor::parallel_for(members.size(), threads, [&](std::size_t k) {
+        const std::string& file = files[members[k]];
+        ModelText& m = model[k];
+        const std::uint32_t length = texts.Length(file);
+        m.text = {texts.Text(file), length};
+        m.strands[0] = m.text;
+        if (form.bothStrands) m.strands[1] = {texts.ReverseStrand(file), length};
+        m.b = {texts.Text(file), texts.SearchedLength(file), length, texts.SuffixArray(file)};
+        m.composition = models::CompositionOf(m.text.data, length);
+        m.searchedLetters = CountDnaLetters(m.text.data, length) * (form.bothStrands ? 2 : 1);
+    });
+    return model;
+}
+
+double ModelDistance(DistanceModel model, const models::WeightedSums& sums) {
+    return model == DistanceModel::raw ? sums.P() : sums.Jc();
+}
+
+}  // namespace
+
+RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan& plan,
+                          const RunSettings& settings, const CDerivedNames& names,
+                          const velmor::Console& console, velmor::RunProgress& progress) {
+    const auto count = static_cast<std::uint32_t>(files.size());
+    const std::uint32_t replicates = settings.bootstrap;
+    RunMatrices result;
+    result.distances.Resize(count);
+    result.acsLengths.Resize(count);
+    result.replicates.resize(replicates);
+    for (CMatrix<double>& replicate : result.replicates) replicate.Resize(count);
+    if (settings.fraction) {
+        // A sequence is wholly homologous to itself, whatever name it is listed under.
+        result.fractions.Resize(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            for (std::uint32_t j = 0; j < count; ++j)
+                if (!Measured(files, i, j)) result.fractions[i][j] = 1;
+    }
+    const bool segments = settings.TalliesSegments();
+    // The bootstrap of the ACS distance resamples the match at every position, which only the
+    // engine's lengths give; the segments take their samples from them too then.
+    const bool lengthsPath = replicates > 0 && settings.model == DistanceModel::acs;
+    // The models locate their matches in B's own suffix array.
+    CRunTexts texts(TextOptions(settings, segments), names, console);
+    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
+        if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
+    });
+    result.texts = MatchedTexts(files, texts);
+    const std::vector<std::uint32_t> members = plan.Members(count);
+    if (members.size() < 2) return result;
+    const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
+    const std::vector<ModelText> model =
+        ModelTexts(files, members, texts, settings.form, settings.threads);
+    const std::size_t n = columns.size();
+    // The segments' replicates when they give the distance, the ACS distance's otherwise.
+    const models::BootstrapPlan bootstrap{settings.seed, lengthsPath ? 0 : replicates};
+
+    std::vector<std::uint64_t> totals(n * n, 0);
+    std::vector<models::DirectionSummary> summaries(segments ? n * n : 0);
+    std::vector<double> acsReplicates(lengthsPath ? n * n * replicates : 0);  // [cell * R + r]
+    const std::uint64_t kept =
+        summaries.size() * (sizeof(models::DirectionSummary) +
+                            std::uint64_t{bootstrap.replicates} * sizeof(models::WeightedSums)) +
+        acsReplicates.size() * sizeof(double);
+    all_pairs::Settings engine = EngineSettings(settings, texts, kept);
+    auto floorOf = [&](std::uint32_t a, std::uint32_t b) {
+        const double q = models::AgreementChance(model[a].composition, model[b].composition);
+        return models::AnchorFloor(model[b].searchedLetters, q);
+    };
+    auto tally = [&](std::uint32_t a, std::uint32_t b,
+                     const std::vector<all_pairs::MatchSample>& samples) {
+        const std::vector<models::Anchor> anchors =
+            models::AnchorsOf(samples, model[a].text, model[b].b);
+        const models::DirectionTally counts =
+            models::TallySegments(anchors, model[a].text, model[b].strands, floorOf(a, b));
+        summaries[a * n + b] = models::SummaryOf(counts, members[a], bootstrap);
+    };
+    try {
+        const auto output = lengthsPath ? all_pairs::Output::kLengths : all_pairs::Output::kSamples;
+        const std::uint64_t units = all_pairs::ProgressTotal(columns, engine, output);
+        DeclareStages(progress, texts.AheadBytes(), static_cast<double>(units));
+        const auto matching = progress.Begin(kMatching, units);
+        engine.progress = &matching->Counter();
+        if (!lengthsPath) {
+            const all_pairs::SampleRule rule{kSampleStep, floorOf};
+            all_pairs::ForEachPairSamples(columns, engine, rule,
+                                          [&](std::uint32_t a, std::uint32_t b, std::uint64_t total,
+                                              const std::vector<all_pairs::MatchSample>& samples) {
+                                              totals[a * n + b] = total;
+                                              tally(a, b, samples);
+                                          });
+        } else {
+            all_pairs::ForEachMatchLengths(
+                columns, engine,
+                [&](std::uint32_t a, std::uint32_t b, const all_pairs::MatchLengths& lengths) {
+                    std::uint64_t total = 0;
+                    for (std::uint32_t p = 0; p < lengths.size(); ++p) total += lengths[p];
+                    totals[a * n + b] = total;
+                    const models::AcsBlocks blocks =
+                        models::AcsBlocksOf(lengths, model[a].text, settings.form.dnaOnly);
+                    const std::uint64_t measuredB = texts.Measured(files[members[b]]);
+                    for (std::uint32_t r = 0; r < replicates; ++r)
+                        acsReplicates[(a * n + b) * replicates + r] =
+                            models::AcsReplicate(blocks, members[a], settings.seed, r, measuredB);
+                    if (segments)
+                        tally(a, b, models::SamplesOf(lengths, kSampleStep, floorOf(a, b)));
+                });
+        }
+    } catch (const all_pairs::MemoryBudgetError& error) {
+        MemoryTooSmall(settings, texts, error);
+    }
+
+    for (std::size_t a = 0; a < n; ++a) {
+        for (std::size_t b = 0; b < n; ++b) {
+            const std::uint32_t i = members[a];
+            const std::uint32_t j = members[b];
+            if (!Measured(files, i, j) || !plan.Wanted(i, j)) continue;
+            const std::size_t cell = a * n + b;
+            const double acs = AcsLength(texts.Measured(files[i]), totals[cell], false);
+            result.acsLengths[i][j] = acs;
+            if (lengthsPath) {
+                for (std::uint32_t r = 0; r < replicates; ++r)
+                    result.replicates[r][i][j] = acsReplicates[cell * replicates + r];
+            }
+            if (settings.model == DistanceModel::acs) {
+                result.distances[i][j] = Distance(acs, texts.Measured(files[j]));
+            }
+            if (!segments) continue;
+            const models::DirectionSummary& ab = summaries[cell];
+            const models::DirectionSummary& ba = summaries[b * n + a];
+            if (settings.fraction) result.fractions[i][j] = ab.Fraction();
+            if (settings.model == DistanceModel::acs) continue;
+            result.distances[i][j] =
+                ModelDistance(settings.model, models::PairSums(ab.sums, ba.sums));
+            for (std::uint32_t r = 0; r < replicates; ++r) {
+                result.replicates[r][i][j] = ModelDistance(
+                    settings.model, models::PairSums(ab.replicates[r], ba.replicates[r]));
+            }
+        }
+    }
+    return result;
+}

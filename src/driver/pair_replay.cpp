@@ -1,0 +1,64 @@
+#include "driver/pair_replay.hpp"
+
+#include "failures/run_failure.hpp"
+
+CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays) {
+    CRunTexts::Options options;
+    options.cleanOverride = settings.cleanOverride;
+    options.form = settings.form;
+    options.threads = settings.threads;
+    options.memoryBudget = settings.memory;
+    options.keepArrays = keepArrays;
+    return options;
+}
+
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
+                                         const CRunTexts& texts, CompareForm form) {
+    std::vector<all_pairs::Column> columns(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const std::string& file = files[members[k]];
+        columns[k].text = {texts.Text(file), texts.Length(file)};
+        columns[k].second = {texts.ReverseStrand(file), texts.Length(file)};
+        columns[k].hasSecond = form.bothStrands;
+    }
+    return columns;
+}
+
+all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts,
+                                   std::uint64_t kept) {
+    all_pairs::Settings engine;
+    const std::uint64_t held = texts.HeldBytes() + kept;
+    engine.memoryBudget = settings.memory > held ? settings.memory - held : 0;
+    engine.threads = settings.threads;
+    return engine;
+}
+
+void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
+                    const all_pairs::MemoryBudgetError& error) {
+    throw velmor::SystemFailure(
+        velmor::FailureChannel::kConsole,
+        "CMatrixGenerator: Not enough memory: this run needs at least " +
+            std::to_string(error.Needed() + texts.HeldBytes()) + " bytes (" +
+            std::to_string(texts.HeldBytes()) + " for its texts), but may use " +
+            std::to_string(settings.memory) + " bytes (--memory). Bailing out...\n");
+}
+
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j) {
+    return files[i] != files[j];
+}
+
+void DeclareStages(velmor::RunProgress& progress, std::uint64_t preparing, double matching) {
+    progress.Declare({{kPreparing, kPrepareWeightPerByte * static_cast<double>(preparing)},
+                      {kMatching, matching}});
+}
+
+std::vector<RunMatrices::MatchedText> MatchedTexts(const std::vector<std::string>& files,
+                                                   const CRunTexts& texts) {
+    std::vector<RunMatrices::MatchedText> matched(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!texts.Loaded(files[i])) continue;
+        matched[i] = {true, texts.Length(files[i]), texts.Checksum(files[i])};
+    }
+    return matched;
+}

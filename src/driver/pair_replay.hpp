@@ -1,0 +1,81 @@
+// What every pair loop of a run shares: the texts' options, the engine's view of the texts and
+// its settings, the replay of the pair loop for its console text and derived files (every text
+// prepared ahead on all CPUs), the run's progress stages, and the failure of a budget too small.
+#ifndef VELMOR_DRIVER_PAIR_REPLAY_HPP
+#define VELMOR_DRIVER_PAIR_REPLAY_HPP
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "all_pairs/all_pairs_engine.hpp"
+#include "all_pairs/generalized_index.hpp"
+#include "console/progress_line.hpp"
+#include "derived_files/run_texts.hpp"
+#include "driver/run_matrices.hpp"
+#include "driver/run_settings.hpp"
+#include "driver/tile_plan.hpp"
+
+// The part of the run's memory that texts prepared ahead of the replay may hold.
+constexpr std::uint64_t kAheadShare = 2;
+// Units of the run's progress per byte of input prepared (read or cleaned, suffix array checked
+// or sorted), against the engine's units (see all_pairs::ProgressTotal).
+constexpr double kPrepareWeightPerByte = 24.0;
+constexpr const char* kPreparing = "Preparing texts";
+constexpr const char* kMatching = "Matching";
+
+// The options of the run's texts; keepArrays: B's suffix arrays stay in memory.
+CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays = false);
+
+// The engine's view of the run: one column per list entry measured (members, as list
+// positions), equal names sharing their text, in the form compared; with --both-strands the
+// reverse strand is searched beside each text.
+std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
+                                         const std::vector<std::uint32_t>& members,
+                                         const CRunTexts& texts, CompareForm form);
+
+// The engine's settings: the run's threads, and its memory less the kept texts and `kept`
+// bytes more that the run holds beside the engine.
+all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts,
+                                   std::uint64_t kept = 0);
+
+[[noreturn]] void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
+                                 const all_pairs::MemoryBudgetError& error);
+
+// Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
+bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j);
+
+// The run's stages and their weights, as far as they are known: the matching's from the input
+// sizes until the texts are there.
+void DeclareStages(velmor::RunProgress& progress, std::uint64_t preparing, double matching);
+
+// The clean text of every sequence the run loaded, as it read it.
+std::vector<RunMatrices::MatchedText> MatchedTexts(const std::vector<std::string>& files,
+                                                   const CRunTexts& texts);
+
+// Replays the pair loop over the wanted cells: every text prepared ahead, in the replay's order,
+// while each pair goes through `pair(i, j)` in turn. The work ahead ends before the stage does,
+// however the replay ends.
+template <class Pair>
+void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
+                 const RunSettings& settings, CRunTexts& texts, velmor::RunProgress& progress,
+                 Pair pair) {
+    const auto stage = progress.Begin(kPreparing, 0);
+    struct AheadEnd {
+        CRunTexts& texts;
+        ~AheadEnd() { texts.EndAhead(); }
+    } aheadEnd{texts};
+    const auto wanted = [&](std::uint32_t i, std::uint32_t j) { return plan.Wanted(i, j); };
+    texts.PrepareAhead(files, wanted, settings.memory / kAheadShare, &stage->Counter());
+    const std::uint64_t bytes = texts.AheadBytes();
+    const auto members = static_cast<double>(plan.Members(files.size()).size());
+    const auto indexUnits = static_cast<double>(all_pairs::CGeneralizedIndex::IndexUnits(1));
+    DeclareStages(progress, bytes, static_cast<double>(bytes) * (members + indexUnits));
+    stage->SetUnits(bytes);
+    const auto count = static_cast<std::uint32_t>(files.size());
+    for (std::uint32_t i = 0; i < count; ++i)
+        for (std::uint32_t j = 0; j < count; ++j)
+            if (wanted(i, j)) pair(i, j);
+}
+
+#endif
