@@ -29,9 +29,9 @@ struct RunSettings {
     bool samplesGiven = false;   // --samples, whatever the mode
     std::uint32_t seed = 0;      // run seed of the sampling windows: --seed or the time
     bool quiet = false;          // --quiet: failures only on the console
-    bool matrixOnStandardOutput = false;  // a matrix output is "-"
-    bool longLabels = false;              // --long-labels
-    std::string indexFolder;              // --index-dir, empty for beside the inputs
+    bool matrixOnStandardOutput = false;       // a matrix output is "-"
+    bool longLabels = false;                   // --long-labels
+    std::string indexFolder;                   // --index-dir, empty for beside the inputs
     DistanceModel model = DistanceModel::acs;  // --model
     bool fraction = false;                     // --fraction: the aligned fractions too
     std::uint32_t bootstrap = 0;               // --bootstrap: replicates, 0 for none
