@@ -28,7 +28,10 @@
 #   VELMOR    Velmor's command before its thread option and the files; default
 #             "BUILD/src/velmor -q -r -d -L -o -" (Velmor's time is a cold run: its derived
 #             files are removed before each run)
-#   TOOLS     the tools to run, of velmor, andi and phylonium (default all three)
+#   VELMOR_JC the same for Velmor's Jukes-Cantor distance (tool velmor-jc); default VELMOR's
+#             with "-M jc"
+#   TOOLS     the tools to run, of velmor (the ACS distance), velmor-jc, andi and phylonium
+#             (default all four)
 #   THREADS   threads of every tool (default: every CPU)
 #   REPEATS   runs of each tool per set, alternating between the tools; the time printed is
 #             the median (default 3; the machine may be shared, so times are as noisy as its
@@ -42,8 +45,9 @@ work=${WORK:-$build/accuracy}
 threads=${THREADS:-$(nproc)}
 repeats=${REPEATS:-3}
 seed=${SEED:-1}
-tools=${TOOLS:-velmor andi phylonium}
+tools=${TOOLS:-velmor velmor-jc andi phylonium}
 velmor=${VELMOR:-$build/src/velmor -q -r -d -L -o -}
+velmor_jc=${VELMOR_JC:-$velmor -M jc}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_BENCH=ON \
     -DVELMOR_BUILD_TESTS=OFF >/dev/null
@@ -130,6 +134,7 @@ run_tools() {
             start=$(now)
             case $tool in
                 velmor) $velmor -t "$threads" "$@" ;;
+                velmor-jc) $velmor_jc -t "$threads" "$@" ;;
                 andi) andi -j -t "$threads" "$@" ;;
                 phylonium) phylonium -t "$threads" "$@" ;;
             esac >"$dir/$tool.dist" 2>"$dir/$tool.log" || echo "exit status $?" >>"$dir/$tool.log"

@@ -16,15 +16,19 @@
 # Robinson-Foulds distance of its majority-rule consensus tree to the true tree (normalised,
 # and in brackets the true splits it misses), and the seconds it took.
 #
-# Today's Velmor only resamples windows of each genome (sampling mode), whose replicates
-# overlap: its support is not a bootstrap of the data.
+# Velmor's bootstrap (velmor-jc: --model jc --bootstrap) resamples blocks of each genome's
+# matches; its sampling mode (velmor) resamples windows of each genome, whose replicates
+# overlap, so that support is not a bootstrap of the data.
 #
 # usage: bench/bootstrap_accuracy.sh        (about 4 minutes on 15 CPUs; dnadist takes most)
 # settings, from the environment:
 #   VELMOR      Velmor's command before "--replicates FILE -t THREADS FILES"; default
 #               "BUILD/src/velmor -q -r -d -s REPLICATES -P 0.8 --seed SEED -o -" (strict
 #               labels, no -L: PHYLIP reads names of 10 characters)
-#   TOOLS       tools whose support is measured, of velmor, andi and phylonium (default all)
+#   VELMOR_JC   the same for velmor-jc; default
+#               "BUILD/src/velmor -q -r -d -M jc -b REPLICATES --seed SEED -o /dev/null"
+#   TOOLS       tools whose support is measured, of velmor-jc, velmor, andi and phylonium
+#               (default all)
 #   BRANCHES    branch length kinds of the sets (default "uniform exponential")
 #   REPLICATES  (100); THREADS (every CPU); SEED (1, of the sets and of every resampling)
 #   BUILD       build folder (default build-bench); WORK: outputs (default BUILD/bootstrap)
@@ -35,7 +39,7 @@ work=${WORK:-$build/bootstrap}
 threads=${THREADS:-$(nproc)}
 replicates=${REPLICATES:-100}
 seed=${SEED:-1}
-tools=${TOOLS:-velmor andi phylonium}
+tools=${TOOLS:-velmor-jc velmor andi phylonium}
 odd_seed=$((2 * seed + 1))  # PHYLIP wants odd seeds
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_BUILD_BENCH=ON \
@@ -48,6 +52,7 @@ done
 "$bin/tree_score" self-check >&2
 
 velmor=${VELMOR:-$build/src/velmor -q -r -d -s $replicates -P 0.8 --seed $seed -o -}
+velmor_jc=${VELMOR_JC:-$build/src/velmor -q -r -d -M jc -b $replicates --seed $seed -o /dev/null}
 rm -rf "$work" && mkdir -p "$work"
 
 # phylip PROGRAM DIR INPUT...: runs the program in DIR (fresh, so that it asks nothing about
@@ -104,6 +109,8 @@ support_table() {
         case $tool in
             velmor) $velmor --replicates "$dir/velmor/replicates.dist" -t "$threads" "${files[@]}" \
                         >"$dir/velmor/log" 2>&1 ;;
+            velmor-jc) $velmor_jc --replicates "$dir/velmor-jc/replicates.dist" -t "$threads" \
+                           "${files[@]}" >"$dir/velmor-jc/log" 2>&1 ;;
             andi | phylonium)
                 extra=(); [ "$tool" = andi ] && extra=(-j)
                 "$tool" "${extra[@]}" -b $((replicates + 1)) -t "$threads" "${files[@]}" \
@@ -134,4 +141,5 @@ support_table() {
 }
 
 echo "Velmor: $velmor"
+echo "Velmor's bootstrap: $velmor_jc"
 for branches in ${BRANCHES:-uniform exponential}; do support_table "$branches"; done

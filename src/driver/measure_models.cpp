@@ -1,6 +1,6 @@
 #include "driver/measure_models.hpp"
 
-#include <limits>
+#include <algorithm>
 
 #include "all_pairs/all_pairs_engine.hpp"
 #include "derived_files/run_texts.hpp"
@@ -42,11 +42,45 @@ std::vector<ModelText> ModelTexts(const std::vector<std::string>& files,
     return model;
 }
 
+// The bootstrap of the ACS distance resamples the match at every position, which only the
+// engine's lengths give; the segments take their samples from them too then.
+bool ResamplesLengths(const RunSettings& settings) {
+    return settings.bootstrap > 0 && settings.model == DistanceModel::acs;
+}
+
+// What each cell keeps until its pair is done: the segments' summary with its replicates, or the
+// ACS distance's replicates.
+std::uint64_t CellBytes(const RunSettings& settings) {
+    if (ResamplesLengths(settings)) {
+        return std::uint64_t{settings.bootstrap} * sizeof(double) +
+               (settings.fraction ? sizeof(models::DirectionSummary) : 0);
+    }
+    return sizeof(models::DirectionSummary) +
+           std::uint64_t{settings.bootstrap} * sizeof(models::WeightedSums);
+}
+
 double ModelDistance(DistanceModel model, const models::WeightedSums& sums) {
     return model == DistanceModel::raw ? sums.P() : sums.Jc();
 }
 
 }  // namespace
+
+TileWork WorkOf(const RunSettings& settings) {
+    TileWork work;
+    const bool models = settings.TalliesSegments() || settings.bootstrap != 0;
+    if (!models) {
+        work.output = settings.noOverlap || settings.samplesGiven ? all_pairs::Output::kLengths
+                                                                  : all_pairs::Output::kTotals;
+        return work;
+    }
+    work.output =
+        ResamplesLengths(settings) ? all_pairs::Output::kLengths : all_pairs::Output::kSamples;
+    work.suffixArrays = settings.TalliesSegments();
+    work.cellBytes = CellBytes(settings);
+    work.extraMatrices = settings.bootstrap + (settings.fraction ? 1 : 0);
+    if (settings.TalliesSegments()) work.threadBytesPerLetter = kPairBytesPerLetter;
+    return work;
+}
 
 RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan& plan,
                           const RunSettings& settings, const CDerivedNames& names,
@@ -66,9 +100,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                 if (!Measured(files, i, j)) result.fractions[i][j] = 1;
     }
     const bool segments = settings.TalliesSegments();
-    // The bootstrap of the ACS distance resamples the match at every position, which only the
-    // engine's lengths give; the segments take their samples from them too then.
-    const bool lengthsPath = replicates > 0 && settings.model == DistanceModel::acs;
+    const bool lengthsPath = ResamplesLengths(settings);
     // The models locate their matches in B's own suffix array.
     CRunTexts texts(TextOptions(settings, segments), names, console);
     ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
@@ -87,21 +119,24 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     std::vector<std::uint64_t> totals(n * n, 0);
     std::vector<models::DirectionSummary> summaries(segments ? n * n : 0);
     std::vector<double> acsReplicates(lengthsPath ? n * n * replicates : 0);  // [cell * R + r]
-    const std::uint64_t kept =
-        summaries.size() * (sizeof(models::DirectionSummary) +
-                            std::uint64_t{bootstrap.replicates} * sizeof(models::WeightedSums)) +
-        acsReplicates.size() * sizeof(double);
+    std::uint64_t longest = 0;
+    for (const all_pairs::Column& column : columns)
+        longest = std::max<std::uint64_t>(longest, column.text.size);
+    const std::uint64_t pairWork =
+        segments ? std::uint64_t{settings.threads} * kPairBytesPerLetter * longest : 0;
+    const std::uint64_t kept = n * n * CellBytes(settings) + pairWork;
     all_pairs::Settings engine = EngineSettings(settings, texts, kept);
-    auto floorOf = [&](std::uint32_t a, std::uint32_t b) {
+    auto chanceOf = [&](std::uint32_t a, std::uint32_t b) {
         const double q = models::AgreementChance(model[a].composition, model[b].composition);
-        return models::AnchorFloor(model[b].searchedLetters, q);
+        return models::PairChance{models::AnchorFloor(model[b].searchedLetters, q), q};
     };
+    auto floorOf = [&](std::uint32_t a, std::uint32_t b) { return chanceOf(a, b).floor; };
     auto tally = [&](std::uint32_t a, std::uint32_t b,
                      const std::vector<all_pairs::MatchSample>& samples) {
         const std::vector<models::Anchor> anchors =
             models::AnchorsOf(samples, model[a].text, model[b].b);
         const models::DirectionTally counts =
-            models::TallySegments(anchors, model[a].text, model[b].strands, floorOf(a, b));
+            models::TallySegments(anchors, model[a].text, model[b].strands, chanceOf(a, b));
         summaries[a * n + b] = models::SummaryOf(counts, members[a], bootstrap);
     };
     try {
@@ -136,7 +171,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                 });
         }
     } catch (const all_pairs::MemoryBudgetError& error) {
-        MemoryTooSmall(settings, texts, error);
+        MemoryTooSmall(settings, texts, error, kept);
     }
 
     for (std::size_t a = 0; a < n; ++a) {

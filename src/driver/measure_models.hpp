@@ -19,10 +19,19 @@
 #include "driver/run_matrices.hpp"
 #include "driver/run_settings.hpp"
 #include "driver/tile_plan.hpp"
+#include "tiles/tile_memory.hpp"
 
 // Every kSampleStep-th position of A is sampled for anchors (doc/models.md: as accurate as every
 // maximal match, at an eighth of the sweep's work on the rows).
 constexpr std::uint32_t kSampleStep = 8;
+// Memory a thread takes for the segments of a pair, per letter of A (samples, anchors, units and
+// their filters: about 3.3 measured on 1 Mbp, with room).
+constexpr std::uint64_t kPairBytesPerLetter = 6;
+
+// What a run of these settings does besides holding its texts, for the memory estimate of a
+// tile (--dry-run): the engine's output, the suffix arrays the models keep, the bytes kept per
+// cell and the matrices beyond the two.
+TileWork WorkOf(const RunSettings& settings);
 
 // The cells the plan wants of files: distances of settings.model, ACS lengths as MeasureWhole
 // gives them, and the fractions and replicates the settings ask for.

@@ -113,7 +113,7 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
             inputs.push_back({"suffix array file", derived[k]});
     }
     // The results the run writes: a tile run and a dry run write no matrix, only sampling mode
-    // writes replicates.
+    // and the bootstrap write replicates.
     std::vector<RunFile> outputs;
     auto addOutput = [&](const char* role, const char* name) {
         if (!velmor::IsStandardOutput(name)) outputs.push_back({role, name});
@@ -123,8 +123,11 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
         addOutput("distance matrix, --output", options.output_arg);
         if (options.ACS_output_given != 0)
             addOutput("ACS length matrix, --ACS-output", options.ACS_output_arg);
-        if (options.replicates_given != 0 && settings.mode == RunMode::sampling)
+        if (options.replicates_given != 0 &&
+            (settings.mode == RunMode::sampling || settings.bootstrap != 0))
             addOutput("replicate matrices, --replicates", options.replicates_arg);
+        if (options.fraction_given != 0)
+            addOutput("aligned fraction matrix, --fraction", options.fraction_arg);
     }
     if (options.tile_given != 0)
         outputs.push_back({"tile file, --tile-output", TileFileName(options)});

@@ -35,11 +35,11 @@ all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts&
 }
 
 void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
-                    const all_pairs::MemoryBudgetError& error) {
+                    const all_pairs::MemoryBudgetError& error, std::uint64_t kept) {
     throw velmor::SystemFailure(
         velmor::FailureChannel::kConsole,
         "CMatrixGenerator: Not enough memory: this run needs at least " +
-            std::to_string(error.Needed() + texts.HeldBytes()) + " bytes (" +
+            std::to_string(error.Needed() + texts.HeldBytes() + kept) + " bytes (" +
             std::to_string(texts.HeldBytes()) + " for its texts), but may use " +
             std::to_string(settings.memory) + " bytes (--memory). Bailing out...\n");
 }

@@ -39,8 +39,10 @@ std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
 all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts,
                                    std::uint64_t kept = 0);
 
+// kept: what the run holds beside the engine and its texts, as EngineSettings was told.
 [[noreturn]] void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
-                                 const all_pairs::MemoryBudgetError& error);
+                                 const all_pairs::MemoryBudgetError& error,
+                                 std::uint64_t kept = 0);
 
 // Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
 bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j);

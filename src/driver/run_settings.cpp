@@ -63,7 +63,8 @@ std::string ModelOptionsProblem(const gengetopt_args_info& options) {
         return "--model raw and jc, --fraction and --bootstrap measure the match at every "
                "position: they do not go with --no-overlap (-n).";
     }
-    if (options.bootstrap_given != 0 && options.replicates_given == 0 && options.tile_given == 0) {
+    if (options.bootstrap_given != 0 && options.replicates_given == 0 && options.tile_given == 0 &&
+        options.dry_run_given == 0) {
         return "--bootstrap needs --replicates=filename, the file of its replicate matrices.";
     }
     return "";

@@ -40,8 +40,15 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
     for (std::uint32_t row = 0; row < count; ++row) {
         for (std::uint32_t column = 0; column < count; ++column) {
             if (!plan.Wanted(row, column)) continue;
-            tile.cells.push_back(
-                {row, column, matrices.distances[row][column], matrices.acsLengths[row][column]});
+            TileCell cell;
+            cell.row = row;
+            cell.column = column;
+            cell.distance = matrices.distances[row][column];
+            cell.acs = matrices.acsLengths[row][column];
+            if (matrices.fractions.Size() != 0) cell.fraction = matrices.fractions[row][column];
+            for (const CMatrix<double>& replicate : matrices.replicates)
+                cell.replicates.push_back(replicate[row][column]);
+            tile.cells.push_back(std::move(cell));
         }
     }
 
@@ -74,13 +81,20 @@ MergedTiles MergeTileFiles(const gengetopt_args_info& options) {
     MergedTiles result;
     result.files = merged.names;
     const auto count = static_cast<std::uint32_t>(result.files.size());
-    result.matrices.distances.Resize(count);
-    result.matrices.acsLengths.Resize(count);
-    for (std::uint32_t row = 0; row < count; ++row) {
-        for (std::uint32_t column = 0; column < count; ++column) {
-            result.matrices.distances[row][column] = merged.distances[row * count + column];
-            result.matrices.acsLengths[row][column] = merged.acsLengths[row * count + column];
-        }
+    const auto copy = [count](const std::vector<double>& from, CMatrix<double>& to) {
+        to.Resize(count);
+        for (std::uint32_t row = 0; row < count; ++row)
+            for (std::uint32_t column = 0; column < count; ++column)
+                to[row][column] = from[row * count + column];
+    };
+    copy(merged.distances, result.matrices.distances);
+    copy(merged.acsLengths, result.matrices.acsLengths);
+    // What the merge writes: a tile's fractions and replicates only where the merge asks.
+    if (options.fraction_given != 0) copy(merged.fractions, result.matrices.fractions);
+    if (options.bootstrap_given != 0) {
+        result.matrices.replicates.resize(merged.replicates.size());
+        for (std::size_t r = 0; r < merged.replicates.size(); ++r)
+            copy(merged.replicates[r], result.matrices.replicates[r]);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "driver/measure_models.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "tiles/input_files.hpp"
 #include "tiles/tile_file.hpp"
@@ -29,10 +30,8 @@ std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit&
         count += split.End(j) - split.Begin(j);
         bytes += split.Length(j);
     }
-    // Match lengths are kept per position without overlap and in sampling mode.
-    const bool lengths = settings.noOverlap || settings.samplesGiven;
-    const std::uint64_t peak =
-        TilePeakBytes(sizes, split, i, j, lengths, settings.threads, settings.form.bothStrands);
+    const std::uint64_t peak = TilePeakBytes(sizes, split, i, j, WorkOf(settings), settings.threads,
+                                             settings.form.bothStrands);
     return "tile " + std::to_string(i) + "," + std::to_string(j) + ": " + std::to_string(count) +
            " sequences, " + std::to_string(bytes) + " bytes of input, at most " +
            std::to_string(peak) + " bytes of memory (" +

@@ -206,7 +206,8 @@ void ToForward(std::uint32_t strand, std::uint64_t from, std::uint64_t to,
 }  // namespace
 
 std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
-                             const Text strands[2], std::uint32_t floor) {
+                             const Text strands[2], const PairChance& chance) {
+    const std::uint32_t floor = chance.floor;
     std::vector<Unit> units;
     const std::vector<std::uint32_t> reverseRuns = RunStarts(strands[1]);
     // Which anchors continue an earlier one: a chain starts at every other anchor.
@@ -241,9 +242,11 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
                 const std::uint64_t to = anchors[next].aStart;
                 unit.aEnd = static_cast<std::uint32_t>(to);
                 unit.sites = here.length;
-                broken = !CountBridged(a, b, end, to, diagonal, shift, unit) ||
-                         (shift == 0 && OutOfRegister(a, b, end, to, diagonal)) ||
-                         Unrelated(unit.sites - here.length, unit.mismatches);
+                broken =
+                    !CountBridged(a, b, end, to, diagonal, shift, unit) ||
+                    (shift == 0 && OutOfRegister(a, b, end, to, diagonal)) ||
+                    Unrelated(unit.sites - here.length, unit.mismatches, chance.agreement) ||
+                    (shift == 0 && HoldsUnrelatedWindow(a, b, end, to, diagonal, chance.agreement));
             }
             if (next >= anchors.size() || broken) {
                 unit.aEnd = static_cast<std::uint32_t>(end);

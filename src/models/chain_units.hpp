@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "models/anchors.hpp"
+#include "models/chance_floor.hpp"
 
 namespace models {
 
@@ -55,9 +56,9 @@ struct Unit {
 };
 
 // The units of A against B: anchors as in segment_tally.hpp, sorted by aStart then strand;
-// floor the length anchors were selected at.
+// chance: the pair's anchor floor and agreement chance.
 std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
-                             const Text strands[2], std::uint32_t floor);
+                             const Text strands[2], const PairChance& chance);
 
 }  // namespace models
 

@@ -32,6 +32,13 @@ double ChanceLength(std::uint64_t startingPoints, double q);
 // strands counted when both are.
 std::uint32_t AnchorFloor(std::uint64_t startingPoints, double q, double margin = kFloorMargin);
 
+// What chance gives for a pair: the floor its anchors were selected at, and the chance that two
+// of its letters agree.
+struct PairChance {
+    std::uint32_t floor = 1;
+    double agreement = 0.25;
+};
+
 }  // namespace models
 
 #endif

@@ -1,6 +1,7 @@
 #include "models/gap_checks.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace models {
 
@@ -46,10 +47,33 @@ bool InRegister(const Text& a, const Text& b, std::uint64_t from, std::int64_t d
     return 2 * differing < kEndWindow;
 }
 
-bool Unrelated(std::uint64_t letters, std::uint64_t mismatches) {
+bool Unrelated(std::uint64_t letters, std::uint64_t mismatches, double agreement) {
     if (letters < kUnrelatedGap) return false;
     const double n = static_cast<double>(letters);
-    return static_cast<double>(mismatches) > n * (0.75 - kUnrelatedSigmas * std::sqrt(0.1875 / n));
+    const double differ = 1 - agreement;
+    return static_cast<double>(mismatches) >
+           n * (differ - kUnrelatedSigmas * std::sqrt(differ * agreement / n));
+}
+
+bool HoldsUnrelatedWindow(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
+                          std::int64_t diagonal, double agreement) {
+    if (to - from <= kUnrelatedWindow) return false;
+    // The compared letters' mismatches in order, in a ring of the last window's.
+    std::vector<std::uint8_t> ring(kUnrelatedWindow, 0);
+    std::uint64_t compared = 0;
+    std::uint32_t differing = 0;
+    for (std::uint64_t x = from; x < to; ++x) {
+        const unsigned char ax = a.data[x];
+        const unsigned char bx = b.data[static_cast<std::int64_t>(x) + diagonal];
+        if (ax == kSeparator || bx == kSeparator) continue;
+        std::uint8_t& slot = ring[compared % kUnrelatedWindow];
+        differing -= slot;
+        slot = ax != bx;
+        differing += slot;
+        if (++compared >= kUnrelatedWindow && Unrelated(kUnrelatedWindow, differing, agreement))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace models

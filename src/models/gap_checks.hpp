@@ -19,9 +19,12 @@ constexpr bool Dense(std::uint32_t differing) { return 4 * differing >= 3 * kDen
 constexpr std::int64_t kShiftReach = 8;
 constexpr std::uint32_t kShiftRun = 12;
 // Gaps of at least kUnrelatedGap compared letters are tested for unrelated letters, with a
-// margin of kUnrelatedSigmas binomial errors.
+// margin of kUnrelatedSigmas binomial errors; a longer gap in every window of kUnrelatedWindow
+// compared letters too, since homologous letters at its ends would hide an unrelated stretch
+// between them (a foreign block of 10 kb between two anchors of a chain).
 constexpr std::uint64_t kUnrelatedGap = 64;
 constexpr double kUnrelatedSigmas = 2.5;
+constexpr std::uint32_t kUnrelatedWindow = 1024;
 
 // Whether the gap a[from, to) against b[from + diagonal, to + diagonal) holds letters out of
 // register: an insertion and a deletion of one length between the anchors, so that a dense
@@ -41,10 +44,17 @@ constexpr std::uint32_t kEndWindow = 24;
 bool InRegister(const Text& a, const Text& b, std::uint64_t from, std::int64_t diagonal);
 
 // Whether `letters` compared letters with `mismatches` differing differ as much as unrelated
-// letters do (3/4 of them, less the margin): a stretch replaced by another of the same length
-// (an inversion, an inserted element), which no substitution process below saturation gives
-// over a long gap.
-bool Unrelated(std::uint64_t letters, std::uint64_t mismatches);
+// letters do (1 - agreement of them, agreement the chance that two letters of the pair agree,
+// less the margin): a stretch replaced by another of the same length (an inversion, an inserted
+// element), which no substitution process below saturation gives over a long gap. Unrelated
+// letters of a genome of 40 % GC differ at 0.74, not 3/4.
+bool Unrelated(std::uint64_t letters, std::uint64_t mismatches, double agreement);
+
+// Whether the gap a[from, to) against b[from + diagonal, to + diagonal) holds a window of
+// kUnrelatedWindow compared letters that Unrelated finds unrelated. The positions must lie
+// within both texts.
+bool HoldsUnrelatedWindow(const Text& a, const Text& b, std::uint64_t from, std::uint64_t to,
+                          std::int64_t diagonal, double agreement);
 
 }  // namespace models
 

@@ -20,7 +20,7 @@ BlockCounts TotalOf(const DirectionTally& tally) {
 }
 
 DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
-                             std::uint32_t floor) {
+                             const PairChance& chance) {
     DirectionTally tally;
     // Letters of A in [from, to): counted where they are needed, with no table as long as A.
     const auto letters = [&](std::uint32_t from, std::uint32_t to) {
@@ -44,7 +44,7 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
         anchors[kept++] = anchor;
     }
     anchors.resize(kept);
-    const std::vector<Unit> units = ChainUnits(anchors, a, strands, floor);
+    const std::vector<Unit> units = ChainUnits(anchors, a, strands, chance);
     std::vector<std::uint8_t> keep = WithoutOverlaps(units);
     DropDivergent(units, keep);
     // Aligned letters: the union of the kept units' letters of A (they may overlap a little).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "models/anchors.hpp"
+#include "models/chance_floor.hpp"
 
 namespace models {
 
@@ -34,12 +35,12 @@ struct DirectionTally {
 BlockCounts TotalOf(const DirectionTally& tally);
 
 // The tally of A against B from its anchors (any order; each strand's bStart within that
-// strand's text; MaximalStarts or SampledStarts with where B holds each) selected at `floor`
-// letters. strands[0] is B's text, strands[1] its second
-// text (its reverse strand: each run of letters reverse-complemented in place; empty when only
-// one strand is searched). Anchors must be real matches of A in the strand they name.
+// strand's text; MaximalStarts or SampledStarts with where B holds each) selected at the floor
+// of chance, whose agreement chance tells unrelated letters. strands[0] is B's text, strands[1]
+// its second text (its reverse strand: each run of letters reverse-complemented in place; empty
+// when only one strand is searched). Anchors must be real matches of A in the strand they name.
 DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
-                             std::uint32_t floor);
+                             const PairChance& chance);
 
 }  // namespace models
 

@@ -18,6 +18,12 @@ std::string HexValue(unsigned int given, double value) {
     return text;
 }
 
+// The model as typed, but acs (the distance of a run without --model) as absent.
+std::string Model(const gengetopt_args_info& options) {
+    if (options.model_given == 0 || std::string(options.model_arg) == "acs") return kAbsentOption;
+    return options.model_arg;
+}
+
 }  // namespace
 
 CellOptions CellOptionsOf(const gengetopt_args_info& options) {
@@ -30,6 +36,9 @@ CellOptions CellOptionsOf(const gengetopt_args_info& options) {
         {"sample-size", Value(options.sample_size_given, options.sample_size_arg)},
         {"portion", HexValue(options.portion_given, options.portion_arg)},
         {"seed", Value(options.seed_given, options.seed_arg)},
+        {"model", Model(options)},
+        {"fraction", Flag(options.fraction_given)},
+        {"bootstrap", Value(options.bootstrap_given, options.bootstrap_arg)},
     };
 }
 

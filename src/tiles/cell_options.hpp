@@ -10,8 +10,10 @@
 #include "cmdline/cmdline.h"
 
 // In a fixed order: no-overlap, both-strands, dna-only, clean-override (0 or 1), then samples,
-// sample-size, portion and seed (their value, or kAbsentOption when not given). The portion is
-// written in hexadecimal floating point, so that no digit of the value used is lost.
+// sample-size, portion and seed (their value, or kAbsentOption when not given), model (raw or
+// jc, kAbsentOption for acs), fraction (0 or 1) and bootstrap (the replicates, or
+// kAbsentOption). The portion is written in hexadecimal floating point, so that no digit of the
+// value used is lost.
 using CellOptions = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kAbsentOption = "-";

@@ -20,7 +20,7 @@ constexpr std::size_t kChecksumDigits = 16;
 // The shortest lines of their kind ("sequence 0 0 - - \n" and "cell 0 0" with one-digit values),
 // which bound the counts a file of a given size can hold.
 constexpr std::size_t kShortestSequenceLine = 18;
-constexpr std::size_t kShortestCellLine = 4 + 2 * (2 + kCellFields.size()) + 1;
+std::size_t ShortestCellLine(const CellLayout& layout) { return 4 + 2 * (2 + layout.Values()) + 1; }
 // Longer than any number the writer puts ("%a" of a double, 20 decimal digits).
 constexpr std::size_t kLongestNumber = 63;
 
@@ -41,9 +41,10 @@ std::uint64_t ChecksumOf(std::string_view bytes) {
 }
 
 // The form of a cell line: "cell ROW COLUMN" and the words of its values.
-std::string CellForm() {
+std::string CellForm(const CellLayout& layout) {
     std::string form = "cell ROW COLUMN";
-    for (const CellField& field : kCellFields) form += std::string(" ") + field.form;
+    for (const CellField& field : layout.fields) form += std::string(" ") + field.form;
+    if (layout.replicates > 0) form += " REPLICATE...";
     return form;
 }
 
@@ -213,11 +214,16 @@ void WriteTile(std::ostream& out, const TileFile& tile) {
         text += ' ' + s.name + '\n';
     }
     text += "cells " + std::to_string(tile.cells.size()) + '\n';
+    const CellLayout layout = LayoutOf(tile.options);
     for (const TileCell& cell : tile.cells) {
         text += "cell " + std::to_string(cell.row) + ' ' + std::to_string(cell.column);
-        for (const CellField& field : kCellFields) {
+        for (const CellField& field : layout.fields) {
             text += ' ';
             AppendHex(text, cell.*field.value);
+        }
+        for (std::uint32_t r = 0; r < layout.replicates; ++r) {
+            text += ' ';
+            AppendHex(text, cell.replicates.at(r));
         }
         text += '\n';
     }
@@ -249,12 +255,24 @@ TileFile ReadTile(std::string_view bytes, const std::string& fileName) {
                       std::to_string(tile.blocks) + " blocks");
     }
 
-    // The option names and their order are fixed; a file naming others is of another make.
+    // The option names and their order are fixed; a file naming others is of another make. The
+    // values that shape the cells are held to what a run writes before they are used.
     for (const std::string& name : CellOptionNames()) {
         const auto& option = lines.Next("option", 3, "option NAME VALUE");
         if (option[1] != name) lines.Damaged("expected option " + name);
-        tile.options.emplace_back(name, std::string(option[2]));
+        const std::string_view value = option[2];
+        const bool valid =
+            name == "model"      ? value == kAbsentOption || value == "raw" || value == "jc"
+            : name == "fraction" ? value == "0" || value == "1"
+            : name == "bootstrap"
+                ? value == kAbsentOption ||
+                      (value != "0" && value.size() < 10 &&
+                       value.find_first_not_of("0123456789") == std::string_view::npos)
+                : true;
+        if (!valid) lines.Damaged("option " + name + " cannot be " + std::string(value));
+        tile.options.emplace_back(name, std::string(value));
     }
+    const CellLayout layout = LayoutOf(tile.options);
 
     const auto count = lines.Number(lines.Next("sequences", 2, "sequences N")[1], INT32_MAX);
     lines.Holds(count, kShortestSequenceLine, "sequences");
@@ -285,18 +303,18 @@ TileFile ReadTile(std::string_view bytes, const std::string& fileName) {
     const std::uint64_t rowsJ = split.End(tile.j) - split.Begin(tile.j);
     const std::uint64_t expected = rowsI * rowsJ * (tile.i == tile.j ? 1 : 2);
     const auto cells = lines.Number(lines.Next("cells", 2, "cells C")[1], UINT64_MAX);
-    lines.Holds(cells, kShortestCellLine, "cells");
+    lines.Holds(cells, ShortestCellLine(layout), "cells");
     if (cells != expected) {
         lines.Damaged("tile " + std::to_string(tile.i) + "," + std::to_string(tile.j) + " has " +
                       std::to_string(expected) + " cells, not " + std::to_string(cells));
     }
     tile.cells.reserve(cells);
-    const std::string form = CellForm();
+    const std::string form = CellForm(layout);
     const auto readCells = [&](std::uint32_t rowBlock, std::uint32_t columnBlock) {
         for (std::uint32_t row = split.Begin(rowBlock); row < split.End(rowBlock); ++row) {
             for (std::uint32_t column = split.Begin(columnBlock); column < split.End(columnBlock);
                  ++column) {
-                const auto& c = lines.Next("cell", 3 + kCellFields.size(), form);
+                const auto& c = lines.Next("cell", 3 + layout.Values(), form);
                 TileCell cell;
                 cell.row = static_cast<std::uint32_t>(lines.Number(c[1], UINT32_MAX));
                 cell.column = static_cast<std::uint32_t>(lines.Number(c[2], UINT32_MAX));
@@ -305,16 +323,22 @@ TileFile ReadTile(std::string_view bytes, const std::string& fileName) {
                                   " where cell " + std::to_string(row) + " " +
                                   std::to_string(column) + " belongs");
                 }
-                for (std::size_t f = 0; f < kCellFields.size(); ++f) {
-                    const CellField& field = kCellFields[f];
-                    const double value = lines.Real(c[3 + f]);
-                    if (!IsCellValue(field, value)) {
-                        lines.Damaged(std::string(field.noun) + " cannot be " +
-                                      std::string(c[3 + f]));
-                    }
-                    cell.*field.value = value;
+                const auto value = [&](std::size_t at, CellValue kind, const char* noun) {
+                    const double read = lines.Real(c[at]);
+                    if (!IsCellValue(layout, kind, read))
+                        lines.Damaged(std::string(noun) + " cannot be " + std::string(c[at]));
+                    return read;
+                };
+                for (std::size_t f = 0; f < layout.fields.size(); ++f) {
+                    const CellField& field = layout.fields[f];
+                    cell.*field.value = value(3 + f, field.kind, field.noun);
                 }
-                tile.cells.push_back(cell);
+                cell.replicates.resize(layout.replicates);
+                for (std::uint32_t r = 0; r < layout.replicates; ++r) {
+                    cell.replicates[r] =
+                        value(3 + layout.fields.size() + r, CellValue::distance, "a replicate");
+                }
+                tile.cells.push_back(std::move(cell));
             }
         }
     };

@@ -9,14 +9,16 @@
 //   sequences N
 //   sequence P SIZE CLEAN XXH64 NAME               N lines, P = 0 .. N-1 in list order
 //   cells C
-//   cell ROW COLUMN DISTANCE ACS                   C lines, rows then columns ascending
+//   cell ROW COLUMN DISTANCE ACS [FRACTION] [REPLICATE...]
+//                                                  C lines, rows then columns ascending
 //   end
 //   checksum XXH64                                 of every byte before this line
 // SIZE is the size of the input file as stored (the split is made from these); CLEAN and XXH64
 // are the size and the XXH64 checksum (16 hex digits) of the clean text the tile used, or "-"
 // for a sequence outside the tile's blocks or whose text no pair loaded. NAME is the rest of
-// the line. The values of a cell line follow its place in the order of kCellFields
-// (tiles/tile_cell.hpp), in hexadecimal floating point ("%a"), so that a merge reproduces every
+// the line. The values of a cell line follow its place in the order of the tile's CellLayout
+// (tiles/tile_cell.hpp: the fraction with option fraction 1, a distance per replicate with
+// option bootstrap N), in hexadecimal floating point ("%a"), so that a merge reproduces every
 // bit of a whole run. The last line seals the file: a cell changed by accident or by hand no
 // longer matches it.
 #ifndef VELMOR_TILES_TILE_FILE_HPP

@@ -131,12 +131,21 @@ MergedMatrices MergeTiles(const std::vector<NamedTile>& tiles, const std::vector
     MergedMatrices merged;
     const std::size_t count = sequences.size();
     for (const TileSequence& s : sequences) merged.names.push_back(s.name);
+    const CellLayout layout = LayoutOf(first.second.options);
+    bool fractions = false;
+    for (const CellField& field : layout.fields) fractions |= field.kind == CellValue::fraction;
     merged.distances.assign(count * count, 0.0);
     merged.acsLengths.assign(count * count, 0.0);
+    if (fractions) merged.fractions.assign(count * count, 0.0);
+    merged.replicates.assign(layout.replicates, std::vector<double>(count * count, 0.0));
     for (const NamedTile& tile : tiles) {
         for (const TileCell& cell : tile.second.cells) {
-            merged.distances[cell.row * count + cell.column] = cell.distance;
-            merged.acsLengths[cell.row * count + cell.column] = cell.acs;
+            const std::size_t at = std::size_t{cell.row} * count + cell.column;
+            merged.distances[at] = cell.distance;
+            merged.acsLengths[at] = cell.acs;
+            if (fractions) merged.fractions[at] = cell.fraction;
+            for (std::uint32_t r = 0; r < layout.replicates; ++r)
+                merged.replicates[r][at] = cell.replicates[r];
         }
     }
     return merged;

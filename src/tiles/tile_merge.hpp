@@ -12,9 +12,11 @@
 #include "tiles/tile_file.hpp"
 
 struct MergedMatrices {
-    std::vector<std::string> names;  // the list, in order
-    std::vector<double> distances;   // row-major, names.size() squared
-    std::vector<double> acsLengths;  // row-major, names.size() squared
+    std::vector<std::string> names;               // the list, in order
+    std::vector<double> distances;                // row-major, names.size() squared
+    std::vector<double> acsLengths;               // row-major, names.size() squared
+    std::vector<double> fractions;                // as they are, when the tiles hold them
+    std::vector<std::vector<double>> replicates;  // [r]: as they are, when the tiles hold them
 };
 
 // Each named file read (ReadTrustedTileFile) and checked (ReadTile) whole. Throws CTileError

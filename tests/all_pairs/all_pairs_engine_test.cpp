@@ -160,6 +160,52 @@ Cells ExpectedLengths(const std::vector<Entry>& set, Yardstick yardstick) {
     return cells;
 }
 
+// A cell's total and its samples, as ForEachPairSamples gives them.
+using SampledCells =
+    std::map<std::pair<std::uint32_t, std::uint32_t>,
+             std::pair<std::uint64_t, std::vector<std::pair<std::uint32_t, std::uint32_t>>>>;
+
+SampledCells EngineSamples(const std::vector<Entry>& set, const Settings& settings,
+                           const all_pairs::SampleRule& rule) {
+    SampledCells cells;
+    std::mutex lock;
+    all_pairs::ForEachPairSamples(
+        ColumnsOf(set), settings, rule,
+        [&](std::uint32_t a, std::uint32_t b, std::uint64_t total,
+            const std::vector<all_pairs::MatchSample>& samples) {
+            std::vector<std::pair<std::uint32_t, std::uint32_t>> copy;
+            for (const all_pairs::MatchSample& s : samples) copy.emplace_back(s.position, s.length);
+            std::lock_guard<std::mutex> hold(lock);
+            EXPECT_TRUE(cells.emplace(std::make_pair(a, b), std::make_pair(total, copy)).second)
+                << a << " " << b;
+        });
+    return cells;
+}
+
+// The samples of the rule from the lengths of every position.
+SampledCells SamplesOf(const Cells& cells, const all_pairs::SampleRule& rule) {
+    SampledCells sampled;
+    for (const auto& [cell, lengths] : cells) {
+        auto& [total, samples] = sampled[cell];
+        total = 0;
+        for (std::uint32_t v : lengths) total += v;
+        const std::uint32_t floor = std::max(1u, rule.floor(cell.first, cell.second));
+        for (std::size_t p = 0; p < lengths.size(); p += rule.step)
+            if (lengths[p] >= floor)
+                samples.emplace_back(static_cast<std::uint32_t>(p), lengths[p]);
+    }
+    return sampled;
+}
+
+// A rule of a random step (a power of two) and random floors by cell.
+all_pairs::SampleRule RandomRule(std::mt19937& rng) {
+    all_pairs::SampleRule rule;
+    rule.step = 1u << (rng() % 5);
+    const std::uint32_t salt = rng();
+    rule.floor = [salt](std::uint32_t a, std::uint32_t b) { return (a * 7 + b * 13 + salt) % 9; };
+    return rule;
+}
+
 std::vector<std::uint64_t> TotalsOf(const Cells& cells, std::size_t n) {
     std::vector<std::uint64_t> totals(n * n, 0);
     for (const auto& [cell, lengths] : cells)
@@ -220,6 +266,9 @@ TEST(AllPairsEngine, RandomSetsMatchNaiveSearch) {
         ASSERT_EQ(EngineLengths(set, settings), expected);
         ASSERT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), settings),
                   TotalsOf(expected, set.size()));
+        const all_pairs::SampleRule rule = RandomRule(rng);
+        ASSERT_EQ(EngineSamples(set, settings, rule), SamplesOf(expected, rule))
+            << "step " << rule.step;
         // Windows are texts of their own: their lengths by naive search give both measures.
         for (const auto& [cell, lengths] : expected) {
             const std::string& a = set[cell.first].text;
@@ -281,10 +330,15 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
                                     all_pairs::Output::kLengths, 3)
                   .size(),
               2u);
+    all_pairs::SampleRule rule;
+    rule.step = 8;
+    rule.floor = [](std::uint32_t a, std::uint32_t b) { return 10 + (a + b) % 3; };
+    const SampledCells samples = SamplesOf(expected, rule);
     for (const Settings& s : settings) {
         SCOPED_TRACE(Describe(set, s));
         EXPECT_TRUE(EngineLengths(set, s) == expected);
         EXPECT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), s), totals);
+        EXPECT_TRUE(EngineSamples(set, s, rule) == samples);
     }
 }
 

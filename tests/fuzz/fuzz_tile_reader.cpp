@@ -91,9 +91,14 @@ bool Same(const TileFile& a, const TileFile& b) {
     for (std::size_t k = 0; k < a.cells.size(); ++k) {
         const TileCell& c = a.cells[k];
         const TileCell& d = b.cells[k];
-        if (c.row != d.row || c.column != d.column) return false;
-        for (const CellField& field : kCellFields) {
-            if (!SameBits(c.*field.value, d.*field.value)) return false;
+        if (c.row != d.row || c.column != d.column || c.replicates.size() != d.replicates.size())
+            return false;
+        for (const double TileCell::*value :
+             {&TileCell::distance, &TileCell::acs, &TileCell::fraction}) {
+            if (!SameBits(c.*value, d.*value)) return false;
+        }
+        for (std::size_t r = 0; r < c.replicates.size(); ++r) {
+            if (!SameBits(c.replicates[r], d.replicates[r])) return false;
         }
     }
     return true;

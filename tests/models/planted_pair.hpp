@@ -134,7 +134,10 @@ class CPlantedPair {
 
     models::DirectionTally Tally(std::uint32_t step = 0) const {
         const models::Text strands[2] = {TextOf(m_b), TextOf(m_reverse)};
-        return models::TallySegments(Anchors(step), TextOf(m_a), strands, m_floor);
+        const double agreement =
+            models::AgreementChance(models::CompositionOf(TextOf(m_a).data, TextOf(m_a).size),
+                                    models::CompositionOf(TextOf(m_b).data, TextOf(m_b).size));
+        return models::TallySegments(Anchors(step), TextOf(m_a), strands, {m_floor, agreement});
     }
 
   private:

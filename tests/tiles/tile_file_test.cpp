@@ -56,6 +56,9 @@ TEST(TileFile, WrittenForm) {
               "option sample-size -\n"
               "option portion -\n"
               "option seed -\n"
+              "option model -\n"
+              "option fraction 0\n"
+              "option bootstrap -\n"
               "sequences 2\n"
               "sequence 0 7 2 0123456789abd758 x.fa\n"
               "sequence 1 9 4 0123456789abefb6 y z.fa\n"
@@ -63,7 +66,7 @@ TEST(TileFile, WrittenForm) {
               "cell 0 1 0x1p-1 0x1.8p+1\n"
               "cell 1 0 -0x0p+0 0x1.5555555555555p-2\n"
               "end\n"
-              "checksum bb5d8cbd5107a522\n");
+              "checksum 248dc9f34f5b3b69\n");
 }
 
 TEST(TileFile, RoundTripKeepsEveryBit) {
@@ -140,12 +143,12 @@ TEST(TileFile, DamageIsRefusedWithItsLine) {
         {Changed(good, "velmor-tile 2", "velmor-tile 3"),
          "t.tile has tile format version 3; this Velmor reads version 2 only."},
         {Changed(first, "velmor-tile 1", "velmor-tile 2"),
-         prefix + "21: expected \"checksum XXH64\"."},
+         prefix + "24: expected \"checksum XXH64\"."},
         {"velmor-tile 2\n", prefix + "2: expected \"checksum XXH64\"."},
-        {good.substr(0, good.size() - 4), prefix + "22: expected \"checksum XXH64\"."},
-        {good.substr(0, good.size() - 1), prefix + "22: expected \"checksum XXH64\"."},
-        {Changed(good, "\nchecksum ", "\nchecksum g"), prefix + "22: expected \"checksum XXH64\"."},
-        {good + "\n", prefix + "23: expected \"checksum XXH64\"."},
+        {good.substr(0, good.size() - 4), prefix + "25: expected \"checksum XXH64\"."},
+        {good.substr(0, good.size() - 1), prefix + "25: expected \"checksum XXH64\"."},
+        {Changed(good, "\nchecksum ", "\nchecksum g"), prefix + "25: expected \"checksum XXH64\"."},
+        {good + "\n", prefix + "26: expected \"checksum XXH64\"."},
         {Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.e2a6b4f0fad0dp-1"), unsealed},
         {Changed(good, "sequence 4 25 20 ", "sequence 4 25 21 "), unsealed},
         {Changed(good, "\nchecksum ", "\n\nchecksum "), unsealed},
@@ -156,33 +159,37 @@ TEST(TileFile, DamageIsRefusedWithItsLine) {
          prefix + "3: no tile 0,3 among 3 blocks."},
         {Resealed(Changed(good, "option dna-only", "option dna")),
          prefix + "6: expected option dna-only."},
-        {Resealed(Changed(good, "option seed -\n", "")),
-         prefix + "11: expected \"option NAME VALUE\"."},
+        {Resealed(Changed(good, "option bootstrap -\n", "")),
+         prefix + "14: expected \"option NAME VALUE\"."},
+        {Resealed(Changed(good, "option model -", "option model acs")),
+         prefix + "12: option model cannot be acs."},
+        {Resealed(Changed(good, "option bootstrap -", "option bootstrap 99999999999")),
+         prefix + "14: option bootstrap cannot be 99999999999."},
         {Resealed(Changed(good, "sequences 5", "sequences 2")),
-         prefix + "12: fewer sequences than blocks."},
+         prefix + "15: fewer sequences than blocks."},
         {Resealed(Changed(good, "sequence 1 ", "sequence 2 ")),
-         prefix + "14: sequence out of order."},
+         prefix + "17: sequence out of order."},
         {Resealed(Changed(good, "sequence 1 10 - -", "sequence 1 10 5 xyz")),
-         prefix + "14: \"xyz\" is not a checksum of 16 hex digits."},
+         prefix + "17: \"xyz\" is not a checksum of 16 hex digits."},
         {Resealed(Changed(good, "sequence 1 10", "sequence 1 99999999999999999999")),
-         prefix + "14: \"99999999999999999999\" is out of range."},
+         prefix + "17: \"99999999999999999999\" is out of range."},
         {Resealed(Changed(good, "sequence 4 25 20", "sequence 4 25 -20")),
-         prefix + "17: \"-20\" is not a number."},
+         prefix + "20: \"-20\" is not a number."},
         {Resealed(Changed(good, "cells 2", "cells 1")),
-         prefix + "18: tile 0,2 has 2 cells, not 1."},
+         prefix + "21: tile 0,2 has 2 cells, not 1."},
         {Resealed(Changed(good, "cell 0 4 ", "cell 0 3 ")),
-         prefix + "19: cell 0 3 where cell 0 4 belongs."},
+         prefix + "22: cell 0 3 where cell 0 4 belongs."},
         {Resealed(Changed(good, "cell 0 4 0x", "cell 0 4 zz0x")),
-         prefix + "19: \"zz0x1.9dc22be484458p-3\" is not a number."},
+         prefix + "22: \"zz0x1.9dc22be484458p-3\" is not a number."},
         {Resealed(Changed(good, "cell 0 4 0x", "cell 0 4 \t0x")),
-         prefix + "19: \"\t0x1.9dc22be484458p-3\" is not a number."},
+         prefix + "22: \"\t0x1.9dc22be484458p-3\" is not a number."},
         {Resealed(Changed(good, "cell 0 4 0x1.9dc22be484458p-3", "cell 0 4 0x1.9dc22be484458p-3 ")),
-         prefix + "19: expected \"cell ROW COLUMN DISTANCE ACS\"."},
-        {Resealed(Changed(good, "end\n", "")), prefix + "21: expected \"end\"."},
+         prefix + "22: expected \"cell ROW COLUMN DISTANCE ACS\"."},
+        {Resealed(Changed(good, "end\n", "")), prefix + "24: expected \"end\"."},
         {Resealed(Changed(good, "end\n", "end\ncell 0 0 0 0\n")),
-         prefix + "22: text after \"end\"."},
+         prefix + "25: text after \"end\"."},
         {Resealed(good.substr(0, good.rfind("cell ")) + "end\nchecksum\n"),
-         prefix + "20: expected \"cell ROW COLUMN DISTANCE ACS\"."},
+         prefix + "23: expected \"cell ROW COLUMN DISTANCE ACS\"."},
     };
     for (const Case& c : cases) {
         try {
@@ -202,7 +209,7 @@ TEST(TileFile, ValuesNoRunWritesAreRefused) {
     const std::string acs = " 0x1.57343067270eep-1\n";
     ASSERT_NE(good.find(distance), std::string::npos);
     ASSERT_NE(good.find(acs), std::string::npos);
-    const std::string prefix = "t.tile is damaged or not a tile file: line 19: ";
+    const std::string prefix = "t.tile is damaged or not a tile file: line 22: ";
     const std::pair<std::string, std::string> values[] = {
         {"nan", "a distance cannot be nan."},
         {"-nan", "a distance cannot be -nan."},
@@ -231,9 +238,9 @@ TEST(TileFile, CountsBeyondTheFileAreRefused) {
     const std::string good = Text(MadeUpRun().Tile(0, 2));
     const std::string prefix = "t.tile is damaged or not a tile file: line ";
     EXPECT_THROW_MESSAGE(Parse(Resealed(Changed(good, "sequences 5", "sequences 2147483647"))),
-                         prefix + "12: the file is too short to hold 2147483647 sequences.");
+                         prefix + "15: the file is too short to hold 2147483647 sequences.");
     EXPECT_THROW_MESSAGE(Parse(Resealed(Changed(good, "cells 2", "cells 18446744073709551615"))),
-                         prefix + "18: the file is too short to hold 18446744073709551615 cells.");
+                         prefix + "21: the file is too short to hold 18446744073709551615 cells.");
 
     // Many short sequence lines in one block: a tile of 20000 sequences names 400000000 cells.
     TileFile tile = MadeUpRun().Tile(0, 0);
@@ -242,7 +249,7 @@ TEST(TileFile, CountsBeyondTheFileAreRefused) {
     tile.cells.clear();
     const std::string text = Resealed(Changed(Text(tile), "cells 0\n", "cells 400000000\n"));
     EXPECT_THROW_MESSAGE(Parse(text),
-                         prefix + "20013: the file is too short to hold 400000000 cells.");
+                         prefix + "20016: the file is too short to hold 400000000 cells.");
 }
 
 }  // namespace

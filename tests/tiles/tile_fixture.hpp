@@ -49,7 +49,12 @@ struct MadeUpRun {
         for (std::uint32_t row = 0; row < names.size(); ++row) {
             for (std::uint32_t column = 0; column < names.size(); ++column) {
                 if (split.TileHolds(i, j, row, column)) {
-                    tile.cells.push_back({row, column, Distance(row, column), Acs(row, column)});
+                    TileCell cell;
+                    cell.row = row;
+                    cell.column = column;
+                    cell.distance = Distance(row, column);
+                    cell.acs = Acs(row, column);
+                    tile.cells.push_back(cell);
                 }
             }
         }
