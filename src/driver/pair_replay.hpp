@@ -41,8 +41,7 @@ all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts&
 
 // kept: what the run holds beside the engine and its texts, as EngineSettings was told.
 [[noreturn]] void MemoryTooSmall(const RunSettings& settings, const CRunTexts& texts,
-                                 const all_pairs::MemoryBudgetError& error,
-                                 std::uint64_t kept = 0);
+                                 const all_pairs::MemoryBudgetError& error, std::uint64_t kept = 0);
 
 // Whether cell (i, j) is measured: two different names (equal ones are "Same files...").
 bool Measured(const std::vector<std::string>& files, std::size_t i, std::size_t j);
