@@ -86,7 +86,8 @@ TEST(ModelsE2E, SameBytesOnAnyThreadsAndEverySplitIntoBlocks) {
     set.push_back(RelatedSet(4, 4000, {0.0})[0]);
     set.back().first = "other.fa";
     std::string reference;
-    for (const Words& extra : {Words{"-t", "1"}, Words{"-t", "6"}, Words{"-t", "3", "-m", "12600000"}}) {
+    for (const Words& extra :
+         {Words{"-t", "1"}, Words{"-t", "6"}, Words{"-t", "3", "-m", "12600000"}}) {
         SCOPED_TRACE(extra[1] + (extra.size() > 2 ? " " + extra[3] : ""));
         const TempDir dir;
         WriteSet(dir, set);
