@@ -23,7 +23,7 @@
 namespace {
 
 // A cell's values from its place alone, so that the check needs no second copy of the matrix.
-double CellValue(std::uint32_t row, std::uint32_t column, std::uint32_t salt) {
+double SyntheticCell(std::uint32_t row, std::uint32_t column, std::uint32_t salt) {
     if (row == column) return 0.0;
     std::uint64_t z = (static_cast<std::uint64_t>(row) << 32 | column) * 0x9e3779b97f4a7c15ull;
     z ^= salt;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
             const auto addCells = [&](std::uint32_t rows, std::uint32_t columns) {
                 for (std::uint32_t r = split.Begin(rows); r < split.End(rows); ++r) {
                     for (std::uint32_t c = split.Begin(columns); c < split.End(columns); ++c) {
-                        tile.cells.push_back({r, c, CellValue(r, c, 1), CellValue(r, c, 2)});
+                        tile.cells.push_back({r, c, SyntheticCell(r, c, 1), SyntheticCell(r, c, 2), 0.0, {}});
                     }
                 }
             };
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
         for (std::uint32_t r = 0; r < count; ++r) {
             for (std::uint32_t c = 0; c < count; ++c) {
                 right = right &&
-                        merged.distances[std::size_t{r} * count + c] == CellValue(r, c, 1) &&
-                        merged.acsLengths[std::size_t{r} * count + c] == CellValue(r, c, 2);
+                        merged.distances[std::size_t{r} * count + c] == SyntheticCell(r, c, 1) &&
+                        merged.acsLengths[std::size_t{r} * count + c] == SyntheticCell(r, c, 2);
             }
         }
     }
