@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
             const auto addCells = [&](std::uint32_t rows, std::uint32_t columns) {
                 for (std::uint32_t r = split.Begin(rows); r < split.End(rows); ++r) {
                     for (std::uint32_t c = split.Begin(columns); c < split.End(columns); ++c) {
-                        tile.cells.push_back({r, c, SyntheticCell(r, c, 1), SyntheticCell(r, c, 2), 0.0, {}});
+                        tile.cells.push_back(
+                            {r, c, SyntheticCell(r, c, 1), SyntheticCell(r, c, 2), 0.0, {}});
                     }
                 }
             };
