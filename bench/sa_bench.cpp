@@ -1,7 +1,8 @@
 // Suffix array construction benchmark: wall time, throughput and peak memory of Velmor's
-// construct_suffix_array on each file given, read as raw bytes, once on one CPU and once on all
-// CPUs of the affinity mask; with libdivsufsort compiled in (VELMOR_BENCH_DIVSUFSORT) the same
-// for divsufsort (one thread), whether the arrays are equal, and the ratios of the times.
+// construct_suffix_array and of its induced sorter (induced_suffix_array) on each file given,
+// read as raw bytes, once on one CPU and once on all CPUs of the affinity mask; with libdivsufsort
+// compiled in (VELMOR_BENCH_DIVSUFSORT) the same for divsufsort (one thread), whether the arrays
+// are equal, and the ratios of the times.
 //
 // Each construction runs in a child process of its own so that its peak resident set (from
 // wait4) is its own: the text, the suffix array and whatever the construction allocates. The
@@ -29,6 +30,7 @@
 #include "parallel/thread_cap.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/induced_sort.hpp"
 
 #ifdef VELMOR_BENCH_DIVSUFSORT
 #include <divsufsort.h>
@@ -164,6 +166,34 @@ bool bench_file(const char* file) {
         ok = false;
     }
 
+    // The induced sorter, on one CPU and on all, each array compared with the sorter's.
+    std::int32_t* induced = shared_array<std::int32_t>(n);
+    auto induced_run = [&](bool one_cpu) {
+        return in_child([&, one_cpu](Measurement& m) {
+            if (one_cpu) pin_to_one_cpu();
+            const auto start = std::chrono::steady_clock::now();
+            velmor::induced_suffix_array(text.data(), static_cast<std::uint32_t>(n), induced,
+                                         one_cpu ? 1 : cpus);
+            m.seconds = seconds_since(start);
+            m.ok = true;
+        });
+    };
+    Measurement induced_one;
+    Measurement induced_all;
+    for (const bool one_cpu : {true, false}) {
+        const Measurement m = induced_run(one_cpu);
+        (one_cpu ? induced_one : induced_all) = m;
+        report(one_cpu ? "induced-1cpu" : ("induced-" + std::to_string(cpus) + "cpu").c_str(), m,
+               n);
+        if (m.ok && ok && std::memcmp(sa, induced, n * sizeof(std::int32_t)) != 0) {
+            std::printf("  induced array on %u CPUs DIFFERS from the sorter's\n",
+                        one_cpu ? 1 : cpus);
+            ok = false;
+        }
+        ok = ok && m.ok;
+    }
+    munmap(induced, std::max<std::size_t>(1, n * sizeof(std::int32_t)));
+
 #ifdef VELMOR_BENCH_DIVSUFSORT
     std::int32_t* yardstick = shared_array<std::int32_t>(n);
     const Measurement dss = in_child([&](Measurement& m) {
@@ -184,6 +214,9 @@ bool bench_file(const char* file) {
             velmor.seconds / dss.seconds,
             static_cast<double>(velmor.peak_kib) / static_cast<double>(dss.peak_kib));
         ok = ok && equal;
+        if (ok)
+            std::printf("  time induced / divsufsort: 1 CPU %.2f, %u CPUs %.2f\n",
+                        induced_one.seconds / dss.seconds, cpus, induced_all.seconds / dss.seconds);
     }
     munmap(yardstick, std::max<std::size_t>(1, n * sizeof(std::int32_t)));
 #endif

@@ -1,53 +1,27 @@
-// Building the joined text, its suffix array (our own difference-cover sorter), the LCP by the
-// Phi method, and the text of every row.
+// Building the joined text, its suffix array (our own induced sorter), the LCP by the Phi method,
+// and the text of every row.
 #include "all_pairs/generalized_index.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "parallel/parallel_for.hpp"
 #include "sequences/clean_text.hpp"
-#include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/induced_sort.hpp"
+#include "suffix_array/lcp_array.hpp"
 #include "suffix_array/sa_index.hpp"
 
 namespace all_pairs {
 namespace {
 
 constexpr unsigned char kEnd = 0;                    // ends a text and every match in S
-constexpr std::uint32_t kNoRow = ~std::uint32_t{0};  // Phi of the first row: nothing above
-// Stretches of work handed to one thread; a Phi stretch also starts its LCP from scratch once.
+// Stretches of work handed to one thread.
 constexpr std::uint32_t kStretch = 1u << 18;
 
 unsigned char Joined(unsigned char b) {
     if (b == velmor::kSeparator) return kEnd;
     return b < velmor::kSeparator ? static_cast<unsigned char>(b + 1) : b;
-}
-
-// Number of equal bytes of s[x..] and s[y..] from `from` on, stopping before the first 0. s ends
-// with 0, so neither side can run past it.
-std::uint32_t AgreeToEnd(const unsigned char* s, std::uint32_t n, std::uint32_t x, std::uint32_t y,
-                         std::uint32_t from) {
-    std::uint32_t h = from;
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    // Eight bytes per step: the first differing byte, or the first 0 of s[x..], ends the run.
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const std::uint32_t far = std::max(x, y);
-    while (far + h + 8 <= n) {
-        std::uint64_t u;
-        std::uint64_t v;
-        std::memcpy(&u, s + x + h, 8);
-        std::memcpy(&v, s + y + h, 8);
-        const std::uint64_t stop = (u ^ v) | ((u - kOnes) & ~u & kHighs);
-        if (stop != 0) return h + static_cast<std::uint32_t>(__builtin_ctzll(stop)) / 8;
-        h += 8;
-    }
-#endif
-    (void)n;
-    while (s[x + h] == s[y + h] && s[x + h] != kEnd) ++h;
-    return h;
 }
 
 void ForEachStretch(std::uint32_t n, unsigned threads,
@@ -161,57 +135,22 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     // Arrays are left uninitialised: their first touch is in the passes on all threads. The
     // suffix array has room for the LCP's last entry, for when the LCP takes its place.
     m_sa.reset(new sa_index[std::uint64_t{n} + 1]);
-    {
-        // The sort counts n units; the run's progress counts kSortUnitsPerByte for each.
-        velmor::WorkCounter sorting;
-        std::uint64_t counted = 0;
-        if (progress != nullptr) {
-            sorting.OnMilestone([&] {
-                const std::uint64_t done = sorting.Done();
-                progress->AddMilestone((done - counted) * kSortUnitsPerByte);
-                counted = done;
-            });
-        }
-        const std::vector<unsigned char>& joinedText = s;
-        construct_suffix_array(joinedText.begin(), joinedText.end(), m_sa.get(), m_sa.get() + n,
-                               threads, &sorting);
-    }
+    // The induced sorter gives the one suffix array of S, as any sorter would; its progress
+    // is counted when it ends.
+    velmor::induced_suffix_array(s.data(), n, m_sa.get(), threads);
+    if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kSortUnitsPerByte);
 
-    // Phi, then in place the LCP of each text position with the suffix just above it in the
-    // suffix array (PLCP). The LCP at p + 1 is at least the LCP at p minus one, so each stretch
-    // compares little beyond its first position.
-    std::unique_ptr<std::uint32_t[]> plcp(new std::uint32_t[n]);
-    ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-        for (std::uint32_t i = from; i < to; ++i)
-            plcp[static_cast<std::uint32_t>(m_sa[i])] =
-                i == 0 ? kNoRow : static_cast<std::uint32_t>(m_sa[i - 1]);
-    });
-    const unsigned char* text = s.data();
-    ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-        std::uint32_t h = 0;
-        for (std::uint32_t p = from; p < to; ++p) {
-            const std::uint32_t above = plcp[p];
-            if (above == kNoRow) {
-                plcp[p] = h = 0;
-                continue;
-            }
-            h = AgreeToEnd(text, n, p, above, h);
-            plcp[p] = h;
-            if (h > 0) --h;
-        }
-    });
+    // The LCP of each text position with the suffix just above it (PLCP) needs the text; the
+    // gather into row order does not.
+    std::unique_ptr<std::uint32_t[]> plcp = velmor::permuted_lcp(s.data(), n, m_sa.get(), threads);
     // Nothing below reads the text: its bytes go before the LCP is gathered.
     std::vector<unsigned char>().swap(s);
-    if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kLcpUnitsPerByte);
 
     // With the suffix array kept, the LCP gets its own array and the PLCP goes before the text
     // ids are made; otherwise the text ids are made first and the LCP is gathered over the
     // suffix array, each row's entry read before it is overwritten.
     auto gather = [&](std::uint32_t* lcp) {
-        ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
-            for (std::uint32_t i = from; i < to; ++i)
-                lcp[i] = plcp[static_cast<std::uint32_t>(m_sa[i])];
-        });
+        velmor::gather_lcp(plcp.get(), n, m_sa.get(), lcp, threads);
         lcp[n] = 0;
     };
     if (keepSuffixArray) {
@@ -246,6 +185,7 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
         gather(reinterpret_cast<std::uint32_t*>(m_sa.get()));
         m_keptSa = false;
     }
+    if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kLcpUnitsPerByte);
 }
 
 }  // namespace all_pairs

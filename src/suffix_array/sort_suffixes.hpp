@@ -3,13 +3,15 @@
 #ifndef VELMOR_SUFFIX_ARRAY_SORT_SUFFIXES_HPP
 #define VELMOR_SUFFIX_ARRAY_SORT_SUFFIXES_HPP
 
+#include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "parallel/thread_cap.hpp"
 #include "parallel/work_counter.hpp"
-#include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/induced_sort.hpp"
 #include "suffix_array/sa_index.hpp"
 
 // Sorts the suffixes of text into sa[0..text.size()-1] on `threads` threads; returns the message
@@ -18,7 +20,10 @@ inline std::string sort_suffixes(const std::vector<unsigned char>& text, sa_inde
                                  unsigned threads = velmor::AllowedCpuCount(),
                                  velmor::WorkCounter* progress = nullptr) {
     try {
-        construct_suffix_array(text.begin(), text.end(), sa, sa + text.size(), threads, progress);
+        if (text.size() > longest_text) throw std::length_error("text too long for a suffix array");
+        velmor::induced_suffix_array(text.data(), static_cast<std::uint32_t>(text.size()), sa,
+                                     threads);
+        if (progress != nullptr) progress->AddMilestone(text.size());
     } catch (const std::exception& e) {
         return e.what();
     }
