@@ -25,7 +25,7 @@
 #include "parallel/parallel_for.hpp"
 #include "parallel/thread_cap.hpp"
 #include "reference/match_index.hpp"
-#include "suffix_array/construct_suffix_array.hpp"
+#include "reference/sorter/construct_suffix_array.hpp"
 
 namespace {
 

@@ -29,7 +29,7 @@
 
 #include "parallel/thread_cap.hpp"
 #include "suffix_array/checker.hpp"
-#include "suffix_array/construct_suffix_array.hpp"
+#include "reference/sorter/construct_suffix_array.hpp"
 #include "suffix_array/induced_sort.hpp"
 
 #ifdef VELMOR_BENCH_DIVSUFSORT

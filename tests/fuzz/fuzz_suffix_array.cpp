@@ -1,6 +1,6 @@
-// Fuzz target for suffix array construction: on arbitrary bytes construct_suffix_array must not
-// throw (it verifies its own result), must equal a plain sort of the suffixes for short texts,
-// and the checker must reject the result once two entries are swapped or one entry is repeated.
+// Fuzz target for suffix array construction: on arbitrary bytes induced_suffix_array must give an
+// array that the checker accepts, equal to a plain sort of the suffixes for short texts, and the
+// checker must reject the result once two entries are swapped or one entry is repeated.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "suffix_array/checker.hpp"
-#include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/induced_sort.hpp"
 #include "suffix_array_oracle.hpp"
 
 namespace {
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<unsigned char> text(data, data + size);
     std::vector<std::int32_t> sa(size);
     try {
-        construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+        velmor::induced_suffix_array(text.data(), static_cast<std::uint32_t>(size), sa.data(), 2);
+        check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
     } catch (const std::exception& e) {
         Fail("construction threw:", e.what());
     }

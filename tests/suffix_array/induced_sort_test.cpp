@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "suffix_array/construct_suffix_array.hpp"
+#include "suffix_array/checker.hpp"
 #include "suffix_array/lcp_array.hpp"
 #include "test_settings.hpp"
 
@@ -59,11 +59,11 @@ std::vector<std::uint32_t> naive_lcp(const Text& text, const Entries& sa) {
 
 constexpr unsigned thread_counts[] = {1, 3, 8};
 
-// The existing difference-cover sorter and Kasai's LCP: the references for long repetitive texts,
-// on which a plain sort and a naive LCP take quadratic time.
-Entries existing_suffix_array(const Text& text) {
-    Entries sa(text.size(), 0);
-    construct_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
+// The references for long repetitive texts, on which a plain sort and a naive LCP take quadratic
+// time: the one-thread array, which the checker of stored arrays must accept, and Kasai's LCP.
+Entries checked_suffix_array(const Text& text) {
+    Entries sa = induced(text, 1);
+    check_suffix_array(text.begin(), text.end(), sa.begin(), sa.end());
     return sa;
 }
 std::vector<std::uint32_t> kasai_lcp(const Text& text, const Entries& sa) {
@@ -87,10 +87,10 @@ std::vector<std::uint32_t> kasai_lcp(const Text& text, const Entries& sa) {
 }
 
 // Builds on every thread count, compares with the reference (plain sort and naive LCP, or the
-// existing sorter and Kasai's LCP).
+// checked one-thread array and Kasai's LCP).
 void expect_sorted(const Text& text, const std::string& what, std::uint32_t seed,
                    bool plain = true) {
-    const Entries expected = plain ? plain_suffix_array(text) : existing_suffix_array(text);
+    const Entries expected = plain ? plain_suffix_array(text) : checked_suffix_array(text);
     const std::vector<std::uint32_t> expected_lcp =
         plain ? naive_lcp(text, expected) : kasai_lcp(text, expected);
     for (const unsigned threads : thread_counts) {

@@ -1,6 +1,6 @@
 // Whole suffix arrays: the size check, the sample of the difference cover, fixed texts, and
 // many random, periodic and highly repetitive texts checked against a plain sort of positions.
-#include "suffix_array/construct_suffix_array.hpp"
+#include "reference/sorter/construct_suffix_array.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "suffix_array_oracle.hpp"
-#include "test_settings.hpp"
+#include "suffix_array/test_settings.hpp"
 
 namespace {
 

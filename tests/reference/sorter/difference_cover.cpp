@@ -1,6 +1,6 @@
 // Construction of difference covers: stored minimal covers for small periods, the Colbourn-Ling
 // construction above them, and the two lookup tables derived from the cover.
-#include "suffix_array/difference_cover.hpp"
+#include "reference/sorter/difference_cover.hpp"
 
 #include <sstream>
 #include <stdexcept>

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <utility>
 
-#include "suffix_array/pivot_source.hpp"
+#include "reference/sorter/pivot_source.hpp"
 
 // Hint that the key of entry x will be read soon. Key objects whose keys live in large tables
 // overload this (found by argument-dependent lookup); others need nothing.

@@ -21,13 +21,13 @@
 #include "parallel/thread_cap.hpp"
 #include "parallel/work_counter.hpp"
 #include "suffix_array/checker.hpp"
-#include "suffix_array/comparison_sort.hpp"
-#include "suffix_array/difference_cover.hpp"
-#include "suffix_array/doubling_sort.hpp"
-#include "suffix_array/pivot_source.hpp"
+#include "reference/sorter/comparison_sort.hpp"
+#include "reference/sorter/difference_cover.hpp"
+#include "reference/sorter/doubling_sort.hpp"
+#include "reference/sorter/pivot_source.hpp"
 #include "suffix_array/sa_index.hpp"
-#include "suffix_array/sort_tasks.hpp"
-#include "suffix_array/string_sort.hpp"
+#include "reference/sorter/sort_tasks.hpp"
+#include "reference/sorter/string_sort.hpp"
 
 namespace construct_suffix_array_detail {
 

@@ -18,13 +18,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "suffix_array/block_partition.hpp"
+#include "reference/sorter/block_partition.hpp"
 #include "suffix_array/byte_order.hpp"
-#include "suffix_array/keyed_string_sort.hpp"
-#include "suffix_array/partition.hpp"
+#include "reference/sorter/keyed_string_sort.hpp"
+#include "reference/sorter/partition.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
-#include "suffix_array/suffix_insertion_sort.hpp"
+#include "reference/sorter/suffix_insertion_sort.hpp"
 
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "parallel/parallel_for.hpp"
-#include "suffix_array/partition.hpp"
+#include "reference/sorter/partition.hpp"
 #include "suffix_array/sa_index.hpp"
 
 namespace block_partition_detail {

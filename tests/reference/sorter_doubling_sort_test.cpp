@@ -1,7 +1,7 @@
 // Prefix doubling: the abab case pass by pass, ranges that are sorted runs only, and random texts
 // grouped by their first bytes and finished by doubling, in place and on copied keys over many
 // threads, checked against a plain suffix sort.
-#include "suffix_array/doubling_sort.hpp"
+#include "reference/sorter/doubling_sort.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
-#include "suffix_array/pivot_source.hpp"
+#include "reference/sorter/pivot_source.hpp"
 #include "suffix_array_oracle.hpp"
-#include "test_settings.hpp"
+#include "suffix_array/test_settings.hpp"
 
 namespace {
 

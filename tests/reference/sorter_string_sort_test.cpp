@@ -1,7 +1,7 @@
 // String sorting of suffixes up to a depth limit: the worked cases with runs of one letter,
 // the cutoff between partitioning and insertion, the limit 0, and random texts checked against
 // a direct comparison of limited prefixes, including the marking of tied groups.
-#include "suffix_array/string_sort.hpp"
+#include "reference/sorter/string_sort.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "suffix_array/pivot_source.hpp"
-#include "test_settings.hpp"
+#include "reference/sorter/pivot_source.hpp"
+#include "suffix_array/test_settings.hpp"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "suffix_array/byte_order.hpp"
-#include "suffix_array/partition.hpp"
+#include "reference/sorter/partition.hpp"
 #include "suffix_array/sa_index.hpp"
-#include "suffix_array/suffix_insertion_sort.hpp"
+#include "reference/sorter/suffix_insertion_sort.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
 // The arrays of all threads are part of the peak memory: at 16K entries, those of 15 threads

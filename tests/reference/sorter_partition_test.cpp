@@ -1,7 +1,7 @@
 // Pivot choice and three-way partitioning: how many values a pivot choice draws and which entry
 // it returns, the median rule, and the partition contract on random and edge-case ranges, by the
 // exchange loop and block by block.
-#include "suffix_array/partition.hpp"
+#include "reference/sorter/partition.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <random>
 #include <vector>
 
-#include "suffix_array/block_partition.hpp"
-#include "suffix_array/doubling_sort.hpp"
-#include "suffix_array/pivot_source.hpp"
-#include "suffix_array/string_sort.hpp"
-#include "test_settings.hpp"
+#include "reference/sorter/block_partition.hpp"
+#include "reference/sorter/doubling_sort.hpp"
+#include "reference/sorter/pivot_source.hpp"
+#include "reference/sorter/string_sort.hpp"
+#include "suffix_array/test_settings.hpp"
 
 namespace {
 

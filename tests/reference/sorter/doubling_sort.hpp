@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "parallel/parallel_for.hpp"
-#include "suffix_array/partition.hpp"
-#include "suffix_array/pivot_source.hpp"
+#include "reference/sorter/partition.hpp"
+#include "reference/sorter/pivot_source.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
 

@@ -15,11 +15,11 @@
 #include <cstdint>
 
 #include "parallel/task_pool.hpp"
-#include "suffix_array/comparison_sort.hpp"
-#include "suffix_array/pivot_source.hpp"
+#include "reference/sorter/comparison_sort.hpp"
+#include "reference/sorter/pivot_source.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
-#include "suffix_array/string_sort.hpp"
+#include "reference/sorter/string_sort.hpp"
 
 // Sorts ranges of entries sa[first..last) by limited prefixes, as suffix_mkqsort (a range that
 // may hold the empty suffix) and suffix_mkqsort_noempty do, in tasks of a pool. Two hooks finish

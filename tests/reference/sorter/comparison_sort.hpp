@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "suffix_array/difference_cover.hpp"
-#include "suffix_array/partition.hpp"
+#include "reference/sorter/difference_cover.hpp"
+#include "reference/sorter/partition.hpp"
 #include "suffix_array/sa_index.hpp"
 
 // Ranges of at most this many entries are finished by insertion_sort.

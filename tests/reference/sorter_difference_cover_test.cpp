@@ -1,6 +1,6 @@
 // Difference cover tables: the stored and the first constructed cover, the lookups, and the
 // promise the suffix sorter relies on (delta lands both positions in the cover).
-#include "suffix_array/difference_cover.hpp"
+#include "reference/sorter/difference_cover.hpp"
 
 #include <gtest/gtest.h>
 
