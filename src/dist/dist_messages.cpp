@@ -5,22 +5,23 @@
 const char* const kDistPrefix = "velmor dist: ";
 
 velmor::UsageFailure DistUsage(const std::string& text) {
-    return velmor::UsageFailure(velmor::FailureChannel::kStandardError,
-                                kDistPrefix + text + "\n");
+    return velmor::UsageFailure(velmor::FailureChannel::kStandardError, kDistPrefix + text + "\n");
 }
 
 velmor::SystemFailure DistSystem(const std::string& text) {
-    return velmor::SystemFailure(velmor::FailureChannel::kStandardError,
-                                 kDistPrefix + text + "\n");
+    return velmor::SystemFailure(velmor::FailureChannel::kStandardError, kDistPrefix + text + "\n");
 }
 
-std::string DistWarning(const std::string& text) { return kDistPrefix + ("warning: " + text) + "\n"; }
+std::string DistWarning(const std::string& text) {
+    return kDistPrefix + ("warning: " + text) + "\n";
+}
 
 std::string Reason(int error) { return std::strerror(error); }
 
 std::string DistMessageOf(const velmor::RunFailure& failure) {
-    static const char* const kSpeakers[] = {kDistPrefix, "CFastaCleaner: ", "CPWDistanceCalculator: ",
-                                            "CMatrixGenerator: ", "Velmor: ", "ERROR: "};
+    static const char* const kSpeakers[] = {
+        kDistPrefix,          "CFastaCleaner: ", "CPWDistanceCalculator: ",
+        "CMatrixGenerator: ", "Velmor: ",        "ERROR: "};
     std::string joined;
     std::string line;
     const std::string& message = failure.Message();
@@ -30,7 +31,8 @@ std::string DistMessageOf(const velmor::RunFailure& failure) {
         line = message.substr(start, end - start);
         start = end + 1;
         for (const char* speaker : kSpeakers)
-            if (line.compare(0, std::strlen(speaker), speaker) == 0) line.erase(0, std::strlen(speaker));
+            if (line.compare(0, std::strlen(speaker), speaker) == 0)
+                line.erase(0, std::strlen(speaker));
         if (line.empty()) continue;
         joined += (joined.empty() ? "" : "; ") + line;
     }

@@ -161,8 +161,10 @@ DistOptions ParseDistOptions(int argc, char** argv) {
                 options.verbose = true;
                 break;
             case 'b':
-                CheckValue(code, value, Decimal(value, INT_MAX) && value.find_first_not_of('0') != std::string::npos,
-                           "a number of replicates from 1 on");
+                CheckValue(
+                    code, value,
+                    Decimal(value, INT_MAX) && value.find_first_not_of('0') != std::string::npos,
+                    "a number of replicates from 1 on");
                 options.bootstrap = value;
                 break;
             case 'a':

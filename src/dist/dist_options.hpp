@@ -14,16 +14,16 @@ struct DistOptions {
     std::string output = "-";        // -o: the matrix file; "-" is standard output
     std::string model = "jc";        // -m: acs, raw or jc
     MatrixFormat format = MatrixFormat::phylip;
-    std::string threads;     // -t as typed (checked), empty for every CPU
-    std::string memory;      // --memory as typed (checked), empty for what the machine has
-    std::string seed;        // --seed as typed (checked), empty for the time of day
-    std::string bootstrap;   // -b as typed (checked), empty for none
-    std::string replicates;  // --replicates: the replicate matrices' file, empty for after the
-                             // main matrix on standard output
-    std::string fraction;    // --fraction: the aligned-fraction matrix file, empty for none
-    std::string indexDir;    // --index-dir: where derived files are kept, empty for none kept
-    bool quiet = false;      // -q: no progress line, no warnings
-    bool verbose = false;    // -v: the per-pair log on standard error
+    std::string threads;         // -t as typed (checked), empty for every CPU
+    std::string memory;          // --memory as typed (checked), empty for what the machine has
+    std::string seed;            // --seed as typed (checked), empty for the time of day
+    std::string bootstrap;       // -b as typed (checked), empty for none
+    std::string replicates;      // --replicates: the replicate matrices' file, empty for after the
+                                 // main matrix on standard output
+    std::string fraction;        // --fraction: the aligned-fraction matrix file, empty for none
+    std::string indexDir;        // --index-dir: where derived files are kept, empty for none kept
+    bool quiet = false;          // -q: no progress line, no warnings
+    bool verbose = false;        // -v: the per-pair log on standard error
     bool truncateNames = false;  // 10-character labels for PHYLIP's programs
     bool forwardOnly = false;    // B's reverse strand is not searched
     bool allLetters = false;     // every letter matches, not only A, C, G, T (U) and N ends one

@@ -41,8 +41,8 @@ std::vector<std::string> EquivalentWords(const DistOptions& options,
     if (!options.bootstrap.empty()) {
         words.insert(words.end(), {"-b", options.bootstrap});
         // As andi prints them: the replicates after the main matrix on standard output.
-        words.push_back("--replicates=" + (options.replicates.empty() ? options.output
-                                                                       : options.replicates));
+        words.push_back("--replicates=" +
+                        (options.replicates.empty() ? options.output : options.replicates));
         if (!options.seed.empty()) words.push_back("--seed=" + options.seed);
     }
     words.push_back("--");
@@ -55,8 +55,8 @@ void Fill(RecordGuard& guard, std::vector<std::string> words) {
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);
     guard.filled = true;
-    if (cmdline_parser_internal(static_cast<int>(words.size()), argv.data(), &guard.record, 0, 1,
-                                1, nullptr) != 0)
+    if (cmdline_parser_internal(static_cast<int>(words.size()), argv.data(), &guard.record, 0, 1, 1,
+                                nullptr) != 0)
         throw DistSystem("the options could not be passed on to the run.");
 }
 
@@ -90,7 +90,8 @@ int Run(int argc, char** argv) {
         options.threads.empty() ? 0 : static_cast<unsigned>(std::stoul(options.threads)));
     CheckDistInputs(files, shown, threads);
     std::string labelWarning;
-    std::vector<std::string> labels = DistLabels(files, shown, options.truncateNames, &labelWarning);
+    std::vector<std::string> labels =
+        DistLabels(files, shown, options.truncateNames, &labelWarning);
     std::cerr << labelWarning << std::flush;
     // PHYLIP's programs read the first ten columns as the name.
     if (options.truncateNames && options.format != MatrixFormat::tsv)

@@ -16,8 +16,8 @@ CStandardInputCopy::~CStandardInputCopy() {
 
 const std::string& CStandardInputCopy::Make() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                          "/velmor-dist.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/velmor-dist.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) {
@@ -42,7 +42,8 @@ const std::string& CStandardInputCopy::Make() {
                              "; give the FASTA file by name.");
         }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
+            const ssize_t put =
+                write(fd, buffer.data() + done, static_cast<std::size_t>(got - done));
             if (put < 0 && errno == EINTR) continue;
             if (put < 0) {
                 const int writeError = errno;

@@ -9,6 +9,7 @@
 #include "derived_files/derived_file_names.hpp"
 #include "derived_files/index_folder.hpp"
 #include "driver/arg_file.hpp"
+#include "driver/input_refusals.hpp"
 #include "driver/matrix_output.hpp"
 #include "driver/measure_models.hpp"
 #include "driver/measure_pairs.hpp"
@@ -91,9 +92,12 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
         m_sequenceFiles = ReadArgFile(options);
         RefuseClashingOutputs(options, m_sequenceFiles, names, settings);
         WarnOfSharedLabels(m_sequenceFiles, settings);
+        // A dry run reads no input.
+        if (options.dry_run_given == 0) RefuseInputsOfOtherFormats(m_sequenceFiles, settings);
         bool planOnly = false;
         const CTilePlan plan = PlanTiles(options, settings, m_sequenceFiles, names, &planOnly);
         if (planOnly) return;
+        if (plan.IsTile()) PrepareTileFolder(options);
         velmor::RunProgress progress(console.ProgressShown());
         switch (settings.mode) {
             case RunMode::whole:

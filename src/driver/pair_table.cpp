@@ -18,9 +18,9 @@ void WritePairTable(const std::vector<std::string>& labels, const CMatrix<double
             for (std::uint32_t j = 0; j < count && written; ++j) {
                 if (i == j) continue;
                 const double fraction = withFractions ? fractions[i][j] : std::nan("");
-                written = write(labels[i] + "\t" + labels[j] + "\t" + CellText(distances[i][j]) +
-                                "\t" + CellText(acsLengths[i][j]) + "\t" + CellText(fraction) +
-                                "\n");
+                written =
+                    write(labels[i] + "\t" + labels[j] + "\t" + CellText(distances[i][j]) + "\t" +
+                          CellText(acsLengths[i][j]) + "\t" + CellText(fraction) + "\n");
             }
         }
         return written;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -122,22 +123,26 @@ class TextScan {
     bool m_nul = false;
     bool m_atLineStart = true;
     bool m_header = false;
-    char m_first = 0;            // the first non-blank byte of the text
+    char m_first = 0;                // the first non-blank byte of the text
     std::uint64_t m_lineNumber = 0;  // of the line under way, from the first non-blank one
-    std::string m_line;          // the first bytes of the line under way
+    std::string m_line;              // the first bytes of the line under way
     std::string m_firstLine;
     bool m_thirdIsPlus = false;
 };
 
 }  // namespace
 
-InputFindings InspectInput(const std::string& file) {
+InputFindings InspectInput(const std::string& file, std::uint64_t window) {
     std::vector<unsigned char> start;
     InputFindings findings = LookAtStart(file, start);
     if (findings.kind != InputKind::fasta) return findings;
     const unsigned char* bytes = start.data();
     const std::size_t size = start.size();
-    if (StartsWith(bytes, size, "\xfd" "7zXZ\0", 6)) findings.kind = InputKind::xz;
+    if (StartsWith(bytes, size,
+                   "\xfd"
+                   "7zXZ\0",
+                   6))
+        findings.kind = InputKind::xz;
     if (StartsWith(bytes, size, "BZh", 3) && size > 3 && bytes[3] >= '1' && bytes[3] <= '9')
         findings.kind = InputKind::bzip2;
     if (StartsWith(bytes, size, "\x28\xb5\x2f\xfd", 4)) findings.kind = InputKind::zstd;
@@ -159,9 +164,18 @@ InputFindings InspectInput(const std::string& file) {
     }
     std::vector<char> buffer(kChunk);
     TextScan scan;
+    std::uint64_t seen = 0;
+    bool whole = true;
     for (;;) {
-        const std::size_t got = in.Read(buffer.data(), buffer.size());
+        if (seen >= window) {
+            whole = false;
+            break;
+        }
+        const std::size_t got = in.Read(
+            buffer.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), window - seen)));
         if (got == 0) break;
+        seen += got;
         scan.Take(reinterpret_cast<const unsigned char*>(buffer.data()), got, findings);
     }
     if (in.Problem() != nullptr) {
@@ -170,6 +184,7 @@ InputFindings InspectInput(const std::string& file) {
         return findings;
     }
     scan.End(findings);
+    if (!whole && findings.kind == InputKind::noLetters) findings.kind = InputKind::fasta;
     return findings;
 }
 
@@ -205,35 +220,43 @@ std::string FindingText(const InputFindings& findings, const std::string& name) 
             return "cannot read " + name + ": " + findings.problem +
                    "; check the file (a damaged download?)";
         case InputKind::xz:
-            return name + " is xz-compressed, which velmor does not read; decompress it (xz -d) "
-                          "or compress it with gzip";
+            return name +
+                   " is xz-compressed, which velmor does not read; decompress it (xz -d) "
+                   "or compress it with gzip";
         case InputKind::bzip2:
-            return name + " is bzip2-compressed, which velmor does not read; decompress it "
-                          "(bunzip2) or compress it with gzip";
+            return name +
+                   " is bzip2-compressed, which velmor does not read; decompress it "
+                   "(bunzip2) or compress it with gzip";
         case InputKind::zstd:
-            return name + " is zstd-compressed, which velmor does not read; decompress it "
-                          "(zstd -d) or compress it with gzip";
+            return name +
+                   " is zstd-compressed, which velmor does not read; decompress it "
+                   "(zstd -d) or compress it with gzip";
         case InputKind::fakeGzip:
-            return name + " is named .gz but holds neither gzip data nor text; check that it "
-                          "downloaded whole and is what its name says";
+            return name +
+                   " is named .gz but holds neither gzip data nor text; check that it "
+                   "downloaded whole and is what its name says";
         case InputKind::fastq:
-            return name + " is FASTQ (reads with qualities), not FASTA; assemble the reads, or "
-                          "convert long reads to FASTA (seqtk seq -a)";
+            return name +
+                   " is FASTQ (reads with qualities), not FASTA; assemble the reads, or "
+                   "convert long reads to FASTA (seqtk seq -a)";
         case InputKind::genbank:
-            return name + " is GenBank (LOCUS header), not FASTA; convert it to FASTA first "
-                          "(seqret, or Biopython's SeqIO)";
+            return name +
+                   " is GenBank (LOCUS header), not FASTA; convert it to FASTA first "
+                   "(seqret, or Biopython's SeqIO)";
         case InputKind::embl:
-            return name + " is EMBL (ID header), not FASTA; convert it to FASTA first (seqret, "
-                          "or Biopython's SeqIO)";
+            return name +
+                   " is EMBL (ID header), not FASTA; convert it to FASTA first (seqret, "
+                   "or Biopython's SeqIO)";
         case InputKind::nulBytes:
-            return name + " holds NUL bytes, so it is not FASTA text; check that it is not a "
-                          "binary or damaged file";
+            return name +
+                   " holds NUL bytes, so it is not FASTA text; check that it is not a "
+                   "binary or damaged file";
         case InputKind::noLetters:
             return name + " holds no sequence letters (empty, or headers only)";
         case InputKind::protein: {
-            const auto percent = static_cast<unsigned>(
-                100.0 * static_cast<double>(findings.dnaLetters) /
-                static_cast<double>(findings.letters));
+            const auto percent =
+                static_cast<unsigned>(100.0 * static_cast<double>(findings.dnaLetters) /
+                                      static_cast<double>(findings.letters));
             return name + " looks like protein: " + std::to_string(percent) +
                    "% of its letters are A, C, G, T, U or N (" +
                    std::to_string(static_cast<unsigned>(kDnaShare * 100)) + "% needed)";

@@ -32,14 +32,17 @@ constexpr double kDnaShare = 0.9;
 
 struct InputFindings {
     InputKind kind = InputKind::fasta;
-    int error = 0;                    // unopenable: errno
-    std::string problem;              // unreadable: the reader's words
-    std::uint64_t letters = 0;        // letters of the sequence lines
-    std::uint64_t dnaLetters = 0;     // of those, A, C, G, T, U and N
+    int error = 0;                 // unopenable: errno
+    std::string problem;           // unreadable: the reader's words
+    std::uint64_t letters = 0;     // letters of the sequence lines
+    std::uint64_t dnaLetters = 0;  // of those, A, C, G, T, U and N
 };
 
-// Reads the whole file (gzip decompressed) once. Never throws but for memory.
-InputFindings InspectInput(const std::string& file);
+// Reads the file (gzip decompressed) once, its first `window` bytes of text at most (all of it
+// by default). Formats are told by the start; NUL bytes, letters and protein within the window,
+// and a window without letters that did not reach the end says nothing (fasta). Never throws
+// but for memory.
+InputFindings InspectInput(const std::string& file, std::uint64_t window = ~std::uint64_t{0});
 
 // Whether a kind is one of the formats or encodings that are no FASTA at all (compressed
 // otherwise, FASTQ, GenBank or EMBL), which no run may take as letters.
