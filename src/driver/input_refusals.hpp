@@ -14,7 +14,6 @@
 // Prints the warnings, and every refusal but the last, on standard error; throws UsageFailure
 // (status 1) with the last refusal. Files that cannot be opened are left to the run's own
 // messages.
-void RefuseInputsOfOtherFormats(const std::vector<std::string>& files,
-                                const RunSettings& settings);
+void RefuseInputsOfOtherFormats(const std::vector<std::string>& files, const RunSettings& settings);
 
 #endif
