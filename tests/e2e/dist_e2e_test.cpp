@@ -145,16 +145,16 @@ TEST(DistE2E, EveryFormatReadsBackAsTheSameNumbers) {
 
     const auto table = Table(tsv.out);
     ASSERT_EQ(table.size(), 1 + kGenomes.size() * (kGenomes.size() - 1));
-    EXPECT_EQ(table[0], (std::vector<std::string>{"genome_a", "genome_b", "distance",
-                                                  "acs_length", "aligned_fraction"}));
+    EXPECT_EQ(table[0], (std::vector<std::string>{"genome_a", "genome_b", "distance", "acs_length",
+                                                  "aligned_fraction"}));
     std::size_t line = 1;
     for (std::size_t i = 0; i < kGenomes.size(); ++i) {
         for (std::size_t j = 0; j < kGenomes.size(); ++j) {
             if (i == j) continue;
             SCOPED_TRACE(std::to_string(i) + "," + std::to_string(j));
-            EXPECT_EQ(table[line], (std::vector<std::string>{square[i][0], square[j][0],
-                                                             square[i][j + 1], acs[i][j + 1],
-                                                             fractions[i][j + 1]}));
+            EXPECT_EQ(table[line],
+                      (std::vector<std::string>{square[i][0], square[j][0], square[i][j + 1],
+                                                acs[i][j + 1], fractions[i][j + 1]}));
             ++line;
         }
     }
@@ -165,7 +165,7 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> files;  // besides p.fa
-        Words args;                                               // after "dist"
+        Words args;                                              // after "dist"
         std::string err;
         int status;
     } cases[] = {
@@ -182,7 +182,9 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
          "(genomes/*.fa).\n",
          1},
         {"xz",
-         {{"x.fa.xz", std::string("\xfd" "7zXZ\0\0\x04", 8)}},
+         {{"x.fa.xz", std::string("\xfd"
+                                  "7zXZ\0\0\x04",
+                                  8)}},
          {"p.fa", "x.fa.xz"},
          "velmor dist: x.fa.xz is xz-compressed, which velmor does not read; decompress it (xz "
          "-d) or compress it with gzip.\n",
@@ -253,7 +255,11 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
          "velmor dist: a/x.fa and b/x.fa get the same label \"x\"; rename one of them, or link it "
          "under another name.\n",
          1},
-        {"one file twice", {}, {"p.fa", "p.fa"}, "velmor dist: p.fa is listed twice; give each genome once.\n", 1},
+        {"one file twice",
+         {},
+         {"p.fa", "p.fa"},
+         "velmor dist: p.fa is listed twice; give each genome once.\n",
+         1},
         {"FASTA given to -a",
          {},
          {"-a", "p.fa"},
@@ -272,13 +278,21 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
          "velmor dist: no FASTA files given: name them (velmor dist *.fa > matrix.phy) or list "
          "them with -a FILE; see velmor dist --help.\n",
          1},
-        {"unknown option", {}, {"--bogus", "p.fa"}, "velmor dist: unknown option --bogus: see velmor dist --help.\n", 1},
+        {"unknown option",
+         {},
+         {"--bogus", "p.fa"},
+         "velmor dist: unknown option --bogus: see velmor dist --help.\n",
+         1},
         {"bad value",
          {},
          {"--format=nexus", "p.fa"},
          "velmor dist: invalid value \"nexus\" for --format: it takes phylip, lower or tsv.\n",
          1},
-        {"missing value", {}, {"p.fa", "-o"}, "velmor dist: option -o (--output) needs a value: see velmor dist --help.\n", 1},
+        {"missing value",
+         {},
+         {"p.fa", "-o"},
+         "velmor dist: option -o (--output) needs a value: see velmor dist --help.\n",
+         1},
         {"DNA model without DNA letters",
          {},
          {"--all-letters", "p.fa"},
@@ -332,8 +346,7 @@ TEST(DistE2E, PipeIntoQuicktreeGivesATreeOfTheLabels) {
         GTEST_SKIP() << "quicktree is not installed";
     TempDir dir;
     WriteGenomes(dir);
-    const RunResult run =
-        RunShell(dir, Velmor() + " dist *.fa | quicktree -in m /dev/stdin");
+    const RunResult run = RunShell(dir, Velmor() + " dist *.fa | quicktree -in m /dev/stdin");
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* label : {"chickenMito", "fuguMito", "humanMito", "mouseMito"})
         EXPECT_NE(run.out.find(label), std::string::npos) << run.out;
@@ -346,8 +359,9 @@ TEST(DistE2E, TruncatedNamesThatClashAreMadeUniqueWithAWarning) {
     dir.write("genome_long_alpha.fa", dna);
     dir.write("genome_long_beta.fa", dna + "ACGT\n");
     dir.write("short.fa", dna + "TT\n");
-    const RunResult run = run_velmor(dir, {"dist", "-m", "acs", "--truncate-names", "genome_long_alpha.fa",
-                                           "genome_long_beta.fa", "short.fa"});
+    const RunResult run =
+        run_velmor(dir, {"dist", "-m", "acs", "--truncate-names", "genome_long_alpha.fa",
+                         "genome_long_beta.fa", "short.fa"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err,
               "velmor dist: warning: labels cut to 10 characters clash, made unique: "
@@ -364,8 +378,7 @@ TEST(DistE2E, TruncatedNamesThatClashAreMadeUniqueWithAWarning) {
 TEST(DistE2E, BootstrapReplicatesFollowTheMatrixOrGoToTheirFile) {
     TempDir dir;
     WriteGenomes(dir);
-    const RunResult after =
-        run_velmor(dir, With({"dist", "-b", "3", "--seed=7"}, kGenomes));
+    const RunResult after = run_velmor(dir, With({"dist", "-b", "3", "--seed=7"}, kGenomes));
     const RunResult main = run_velmor(dir, With({"dist"}, kGenomes));
     const RunResult filed =
         run_velmor(dir, With({"dist", "-b", "3", "--seed=7", "--replicates=r.phy"}, kGenomes));
@@ -407,10 +420,10 @@ TEST(DistE2E, HelpVersionAndTheFirstWordOnly) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("Usage: velmor dist [OPTIONS] FILE...\n", 0), 0u);
-    for (const char* option : {"--output", "--threads", "--model", "--quiet", "--verbose",
-                               "--fraction", "--bootstrap", "--seed", "--replicates",
-                               "--truncate-names", "--version", "--format", "--forward-only",
-                               "--all-letters", "--arg-file", "--index-dir", "--memory"})
+    for (const char* option :
+         {"--output", "--threads", "--model", "--quiet", "--verbose", "--fraction", "--bootstrap",
+          "--seed", "--replicates", "--truncate-names", "--version", "--format", "--forward-only",
+          "--all-letters", "--arg-file", "--index-dir", "--memory"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const RunResult version = run_velmor(dir, {"dist", "--version"});
     EXPECT_EQ(version.status, 0);

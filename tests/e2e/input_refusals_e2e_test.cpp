@@ -28,22 +28,42 @@ TEST(InputRefusalsE2E, OtherFormatsAndProteinUnderDnaOptionsAreRefusedBeforeAnyW
         Words options;
         std::string err;  // empty: the run succeeds
     } cases[] = {
-        {"xz", "x.fa", std::string("\xfd" "7zXZ\0\0\x04", 8), {},
+        {"xz",
+         "x.fa",
+         std::string("\xfd"
+                     "7zXZ\0\0\x04",
+                     8),
+         {},
          "Velmor: x.fa is xz-compressed, which velmor does not read; decompress it (xz -d) or "
          "compress it with gzip.\n"},
-        {"random bytes named .gz", "r.fa.gz", std::string("\x8a\x01\x93\x7f\x02\xee\x10", 7), {},
+        {"random bytes named .gz",
+         "r.fa.gz",
+         std::string("\x8a\x01\x93\x7f\x02\xee\x10", 7),
+         {},
          "Velmor: r.fa.gz is named .gz but holds neither gzip data nor text; check that it "
          "downloaded whole and is what its name says.\n"},
-        {"FASTQ, gzipped", "q.fq.gz", velmor_test::Gzip("@r1\nACGT\n+\nIIII\n"), {},
+        {"FASTQ, gzipped",
+         "q.fq.gz",
+         velmor_test::Gzip("@r1\nACGT\n+\nIIII\n"),
+         {},
          "Velmor: q.fq.gz is FASTQ (reads with qualities), not FASTA; assemble the reads, or "
          "convert long reads to FASTA (seqtk seq -a).\n"},
-        {"GenBank", "g.gb", "LOCUS       X 4 bp DNA\nORIGIN\n        1 acgt\n//\n", {},
+        {"GenBank",
+         "g.gb",
+         "LOCUS       X 4 bp DNA\nORIGIN\n        1 acgt\n//\n",
+         {},
          "Velmor: g.gb is GenBank (LOCUS header), not FASTA; convert it to FASTA first (seqret, "
          "or Biopython's SeqIO).\n"},
-        {"protein under -r", "prot.fa", protein, {"-r"},
+        {"protein under -r",
+         "prot.fa",
+         protein,
+         {"-r"},
          "Velmor: prot.fa looks like protein: 29% of its letters are A, C, G, T, U or N (90% "
          "needed); -r and -d treat letters as DNA: leave them out to compare protein.\n"},
-        {"protein under -d", "prot.fa", protein, {"-d"},
+        {"protein under -d",
+         "prot.fa",
+         protein,
+         {"-d"},
          "Velmor: prot.fa looks like protein: 29% of its letters are A, C, G, T, U or N (90% "
          "needed); -r and -d treat letters as DNA: leave them out to compare protein.\n"},
         {"protein without them", "prot.fa", protein, {}, ""},
