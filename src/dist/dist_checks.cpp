@@ -1,5 +1,6 @@
 #include "dist/dist_checks.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -140,6 +141,11 @@ std::vector<std::string> DistLabels(const std::vector<std::string>& files,
 
 void CheckDistOutput(const std::string& file, const char* what) {
     if (file == "-") return;
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        throw DistUsage(std::string("cannot write ") + what + " " + velmor::Printable(file) +
+                        ": it is a folder; give a file name in it.");
+    }
     const std::size_t slash = file.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     if (access(folder.c_str(), W_OK | X_OK) == 0) return;
@@ -150,4 +156,21 @@ void CheckDistOutput(const std::string& file, const char* what) {
                              "; create it or choose another place.";
     if (UserMustChange(error) || error == EROFS) throw DistUsage(text);
     throw DistSystem(text);
+}
+
+void RefuseOutputOverInput(const std::string& file, const char* what,
+                           const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& shown) {
+    if (file == "-") return;
+    struct stat output {};
+    const bool exists = stat(file.c_str(), &output) == 0;
+    for (std::size_t k = 0; k < inputs.size(); ++k) {
+        struct stat input {};
+        const bool same =
+            inputs[k] == file || (exists && stat(inputs[k].c_str(), &input) == 0 &&
+                                  input.st_dev == output.st_dev && input.st_ino == output.st_ino);
+        if (!same) continue;
+        throw DistUsage(std::string("cannot write ") + what + " " + velmor::Printable(file) +
+                        ": it would overwrite the input " + shown[k] + "; choose another name.");
+    }
 }

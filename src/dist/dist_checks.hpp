@@ -23,7 +23,13 @@ std::vector<std::string> DistLabels(const std::vector<std::string>& files,
                                     const std::vector<std::string>& shown, bool truncate,
                                     std::string* warning);
 
-// An output file's folder exists and may be written, before any work; "-" is standard output.
+// An output file's folder exists and may be written, and the file is no folder, before any
+// work; "-" is standard output.
 void CheckDistOutput(const std::string& file, const char* what);
+
+// An output file is none of the inputs, by name or as the same file.
+void RefuseOutputOverInput(const std::string& file, const char* what,
+                           const std::vector<std::string>& inputs,
+                           const std::vector<std::string>& shown);
 
 #endif

@@ -88,6 +88,14 @@ int Run(int argc, char** argv) {
     }
     const unsigned threads = velmor::ThreadsFor(
         options.threads.empty() ? 0 : static_cast<unsigned>(std::stoul(options.threads)));
+    const struct {
+        const std::string& file;
+        const char* what;
+    } outputs[] = {{options.output, "the matrix"},
+                   {options.fraction, "the fractions"},
+                   {options.replicates, "the replicates"}};
+    for (const auto& output : outputs)
+        if (!output.file.empty()) RefuseOutputOverInput(output.file, output.what, files, shown);
     CheckDistInputs(files, shown, threads);
     std::string labelWarning;
     std::vector<std::string> labels =

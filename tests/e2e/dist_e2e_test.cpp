@@ -272,6 +272,17 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
          "velmor dist: cannot write the matrix out/m.phy: its folder out/ does not exist; create "
          "it or choose another place.\n",
          1},
+        {"output that is a folder",
+         {{"out/keep", ""}},
+         {"-o", "out", "p.fa"},
+         "velmor dist: cannot write the matrix out: it is a folder; give a file name in it.\n",
+         1},
+        {"output over an input",
+         {},
+         {"--fraction=./p.fa", "p.fa"},
+         "velmor dist: cannot write the fractions ./p.fa: it would overwrite the input p.fa; "
+         "choose another name.\n",
+         1},
         {"no files",
          {},
          {"-t", "2"},
@@ -319,6 +330,19 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(dir.files(), before);
     }
+}
+
+TEST(DistE2E, VerboseRunsPutThePerPairLogOnStandardError) {
+    TempDir dir;
+    WriteGenomes(dir);
+    const RunResult plain = run_velmor(dir, {"dist", "humanMito.fa", "mouseMito.fa"});
+    const RunResult verbose = run_velmor(dir, {"dist", "-v", "humanMito.fa", "mouseMito.fa"});
+    EXPECT_EQ(verbose.status, 0);
+    EXPECT_EQ(verbose.out, plain.out);
+    EXPECT_EQ(
+        verbose.err.rfind("Reading files: humanMito.fa (seq A) and humanMito.fa (seq B).\n", 0), 0u)
+        << verbose.err;
+    EXPECT_EQ(plain.err, "");
 }
 
 TEST(DistE2E, StandardInputIsAFastaFileLabelledStdin) {
