@@ -18,6 +18,36 @@ std::string DistWarning(const std::string& text) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+namespace {
+
+// The matrix writer's failure, told with the system's reason and what to do.
+bool OutputFailureText(const std::string& message, int error, std::string* text) {
+    static const char* const kWriter[] = {
+        "CMatrixGenerator: Encountring problem writing output file: ",
+        "CMatrixGenerator: Encountring problem opening output file: "};
+    for (const char* writer : kWriter) {
+        const std::size_t length = std::strlen(writer);
+        if (message.compare(0, length, writer) != 0 || message.size() < length + 2) continue;
+        const std::string name = message.substr(length, message.size() - length - 2);
+        const std::string why = error != 0 ? ": " + Reason(error) : "";
+        *text = kDistPrefix + (name == "-"
+                                   ? "cannot write the matrix to standard output" + why +
+                                         "; check the disk or the pipe it goes to.\n"
+                                   : "cannot write " + name + why +
+                                         "; check that its disk has room and it may be written.\n");
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string DistMessageOf(const velmor::RunFailure& failure, int error) {
+    std::string text;
+    if (OutputFailureText(failure.Message(), error, &text)) return text;
+    return DistMessageOf(failure);
+}
+
 std::string DistMessageOf(const velmor::RunFailure& failure) {
     static const char* const kSpeakers[] = {
         kDistPrefix,          "CFastaCleaner: ", "CPWDistanceCalculator: ",

@@ -23,5 +23,8 @@ std::string Reason(int error);
 // A failure of the run below, whose message was written for the other command line: its lines
 // joined into one after the prefix, the names of the classes that found it left out.
 std::string DistMessageOf(const velmor::RunFailure& failure);
+// The same, with the system's reason (errno when the failure was caught, 0 for none) for the
+// failures whose message has none.
+std::string DistMessageOf(const velmor::RunFailure& failure, int error);
 
 #endif

@@ -1,5 +1,6 @@
 #include "dist/dist_run.hpp"
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -133,7 +134,9 @@ int RunDist(int argc, char** argv) {
         }
         return status;
     } catch (const velmor::RunFailure& failure) {
-        std::cerr << DistMessageOf(failure) << std::flush;
+        // The writer's errno, read before anything else can change it.
+        const int error = errno;
+        std::cerr << DistMessageOf(failure, error) << std::flush;
         return failure.Status();
     } catch (const std::bad_alloc&) {
         std::cerr << kDistPrefix

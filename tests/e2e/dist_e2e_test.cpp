@@ -434,8 +434,9 @@ TEST(DistE2E, AFailureOfTheSystemEndsWithStatusTwo) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     const RunResult run = RunShell(dir, Velmor() + " dist *.fa > /dev/full");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("velmor dist: ", 0), 0u) << run.err;
-    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(run.err,
+              "velmor dist: cannot write the matrix to standard output: No space left on device; "
+              "check the disk or the pipe it goes to.\n");
 }
 
 TEST(DistE2E, HelpVersionAndTheFirstWordOnly) {
