@@ -160,6 +160,30 @@ TEST(DistE2E, EveryFormatReadsBackAsTheSameNumbers) {
     }
 }
 
+// The table measures the aligned fractions with every model; the distances stay the matrix's.
+TEST(DistE2E, TableOfEveryModelHoldsTheMatrixDistances) {
+    TempDir dir;
+    WriteGenomes(dir);
+    for (const Words& options : {Words{"-m", "acs"}, Words{"-m", "raw"},
+                                 Words{"-m", "acs", "--all-letters", "--forward-only"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        const auto square = Rows(run_velmor(dir, With(With({"dist"}, options), kGenomes)).out);
+        const auto table =
+            Table(run_velmor(dir, With(With({"dist", "--format=tsv"}, options), kGenomes)).out);
+        ASSERT_EQ(table.size(), 13u);
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t j = 0; j < 4; ++j) {
+                if (i == j) continue;
+                EXPECT_EQ(table[line][2], square[i][j + 1]);
+                // No alignment without the DNA letters.
+                EXPECT_EQ(table[line][4] == "nan", options.size() > 2) << table[line][4];
+                ++line;
+            }
+        }
+    }
+}
+
 TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
     const std::string dna = ">x\nACGTTGCAACGTAGGCTAGCTAGGATCGATCGGA\n";
     const struct {

@@ -33,7 +33,11 @@ TEST(InputInspection, EachKindByItsBytes) {
         {"@ without the record shape", "at.fa", "@r\nACGT\nACGT\n", InputKind::fasta},
         {"GenBank", "g.gb", "LOCUS       x\nORIGIN\n 1 acgt\n//\n", InputKind::genbank},
         {"EMBL", "e.embl", "ID   x; SV 1\nSQ\n acgt\n//\n", InputKind::embl},
-        {"xz", "x", std::string("\xfd" "7zXZ\0", 6), InputKind::xz},
+        {"xz", "x",
+         std::string("\xfd"
+                     "7zXZ\0",
+                     6),
+         InputKind::xz},
         {"bzip2", "b", "BZh9rest", InputKind::bzip2},
         {"zstd", "z", "\x28\xb5\x2f\xfdrest", InputKind::zstd},
         {"control bytes named .gz", "c.gz", std::string("\x01\x02\x03", 3), InputKind::fakeGzip},
