@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "atomic_file/temporary_registry.hpp"
 #include "dist/dist_messages.hpp"
 
 CStandardInputCopy::~CStandardInputCopy() {
     if (!m_path.empty()) unlink(m_path.c_str());
+    velmor::ReleaseTemporary(m_slot);
+    if (m_folderFd >= 0) close(m_folderFd);
     if (!m_folder.empty()) rmdir(m_folder.c_str());
 }
 
@@ -27,6 +30,9 @@ const std::string& CStandardInputCopy::Make() {
     }
     m_folder = name.data();
     const std::string path = m_folder + "/stdin";
+    // A signal that ends the run removes the copy too (its empty folder stays).
+    m_folderFd = open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_folderFd >= 0) m_slot = velmor::RegisterTemporary(m_folderFd, "stdin");
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw DistSystem("cannot copy standard input: " + Reason(errno) + ".");
     m_path = path;

@@ -1,10 +1,15 @@
 // Standard input given as a FASTA file ("-"): copied once into a private temporary folder, since
 // the run opens each input by name more than once (checks, cleaning). The copy is called
-// "stdin", which gives the row its label, and is removed when the run ends.
+// "stdin", which gives the row its label, and is removed when the run ends (or a signal ends
+// it).
 #ifndef VELMOR_DIST_STANDARD_INPUT_COPY_HPP
 #define VELMOR_DIST_STANDARD_INPUT_COPY_HPP
 
 #include <string>
+
+namespace velmor {
+struct TemporarySlot;
+}
 
 class CStandardInputCopy {
   public:
@@ -21,6 +26,8 @@ class CStandardInputCopy {
   private:
     std::string m_folder;
     std::string m_path;
+    int m_folderFd = -1;                      // the folder, open for the signal handler
+    velmor::TemporarySlot* m_slot = nullptr;  // the copy's entry in the registry of temporaries
 };
 
 #endif
