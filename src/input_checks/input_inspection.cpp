@@ -171,6 +171,7 @@ InputFindings InspectInput(const std::string& file, std::uint64_t window) {
             whole = false;
             break;
         }
+        errno = 0;
         const std::size_t got = in.Read(
             buffer.data(),
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), window - seen)));
@@ -179,7 +180,9 @@ InputFindings InspectInput(const std::string& file, std::uint64_t window) {
         scan.Take(reinterpret_cast<const unsigned char*>(buffer.data()), got, findings);
     }
     if (in.Problem() != nullptr) {
-        findings.kind = InputKind::unreadable;
+        // A failed read sets errno; zlib's verdict on the data does not.
+        findings.kind = errno != 0 ? InputKind::unreadable : InputKind::damaged;
+        findings.error = errno;
         findings.problem = in.Problem();
         return findings;
     }
@@ -217,8 +220,11 @@ std::string FindingText(const InputFindings& findings, const std::string& name) 
         case InputKind::notRegular:
             return name + " is neither a regular file nor a folder; give a FASTA file";
         case InputKind::unreadable:
-            return "cannot read " + name + ": " + findings.problem +
-                   "; check the file (a damaged download?)";
+            return "cannot read " + name + ": " + std::strerror(findings.error) +
+                   "; check the disk or the file system";
+        case InputKind::damaged:
+            return name + " holds damaged gzip data (" + findings.problem +
+                   "); download it again, or test it with gzip -t";
         case InputKind::xz:
             return name +
                    " is xz-compressed, which velmor does not read; decompress it (xz -d) "

@@ -14,7 +14,8 @@ enum class InputKind {
     unopenable,  // cannot be opened: error holds the system's reason
     folder,      // a folder
     notRegular,  // neither a regular file nor a folder (a device, a socket)
-    unreadable,  // opened, and reading failed: problem holds what went wrong
+    unreadable,  // opened, and reading failed (the system's error): problem holds what went wrong
+    damaged,     // gzip data that is damaged or cut short: problem holds which
     xz,          // xz magic bytes
     bzip2,       // bzip2 magic bytes
     zstd,        // zstd magic bytes

@@ -231,6 +231,12 @@ TEST(DistE2E, RefusedInputsAreToldBeforeAnyWork) {
          "velmor dist: r.fa.gz is named .gz but holds neither gzip data nor text; check that it "
          "downloaded whole and is what its name says.\n",
          1},
+        {"gzip cut short",
+         {{"c.fa.gz", velmor_test::Gzip(dna + dna).substr(0, 30)}},
+         {"p.fa", "c.fa.gz"},
+         "velmor dist: c.fa.gz holds damaged gzip data (Truncated gzip data in fasta file); "
+         "download it again, or test it with gzip -t.\n",
+         1},
         {"FASTQ",
          {{"reads.fa", "\n@r1\nACGT\n+\nIIII\n"}},
          {"p.fa", "reads.fa"},

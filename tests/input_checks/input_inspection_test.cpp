@@ -41,6 +41,8 @@ TEST(InputInspection, EachKindByItsBytes) {
         {"bzip2", "b", "BZh9rest", InputKind::bzip2},
         {"zstd", "z", "\x28\xb5\x2f\xfdrest", InputKind::zstd},
         {"control bytes named .gz", "c.gz", std::string("\x01\x02\x03", 3), InputKind::fakeGzip},
+        {"gzip cut short", "c.fa.gz", velmor_test::Gzip(">a\nACGTACGTAC\n").substr(0, 20),
+         InputKind::damaged},
         {"NUL in a record", "n.fa", std::string(">n\nAC\0GT\n", 9), InputKind::nulBytes},
         {"empty", "e.fa", "", InputKind::noLetters},
         {"headers only", "h.fa", ">h\n>i\n", InputKind::noLetters},
