@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -16,6 +17,7 @@
 #include "atomic_file/temporary_registry.hpp"
 #include "cmdline/cmdline.h"
 #include "console/console.hpp"
+#include "dist/dist_run.hpp"
 #include "driver/matrix_generator.hpp"
 #include "driver/run_settings.hpp"
 #include "failures/run_failure.hpp"
@@ -67,6 +69,9 @@ int main(int argc, char** argv) {
     OccupyClosedStandardStreams();
     // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.
     velmor::RemoveTemporariesOnSignals();
+    // The front door for genomes: only this exact first word, so that a FASTA file called
+    // "dist" is still reached as ./dist.
+    if (argc >= 2 && std::strcmp(argv[1], "dist") == 0) return RunDist(argc, argv);
     gengetopt_args_info options;
     cmdline_parser(argc, argv, &options);
     const OptionsGuard release(options);

@@ -537,6 +537,9 @@ void cmdline_parser_print_help(void) {
     for (const char* const* line = gengetopt_args_info_help; *line != nullptr; ++line) {
         std::printf("%s\n", *line);
     }
+    // The second way in, which takes no option of this table.
+    std::printf("%s\n",
+                "  dist [OPTIONS] FILE...     As first word: distances of genomes (dist --help)");
 }
 
 void cmdline_parser_print_version(void) {

@@ -18,8 +18,8 @@ class NullBuffer : public std::streambuf {
 
 }  // namespace
 
-Console::Console(bool quiet, bool matrixOnStandardOutput)
-    : m_quiet(quiet), m_toStandardError(matrixOnStandardOutput) {}
+Console::Console(bool quiet, bool matrixOnStandardOutput, bool progress)
+    : m_quiet(quiet), m_toStandardError(matrixOnStandardOutput), m_progress(progress) {}
 
 std::ostream& Console::Log() const { return m_quiet ? NullSink() : Failure(); }
 
@@ -30,7 +30,7 @@ std::ostream& Console::Failure() const {  // clog: standard error, buffered like
 
 bool Console::ProgressShown() const {
     static const bool terminal = isatty(STDERR_FILENO) == 1;
-    return terminal && !m_quiet;
+    return terminal && m_progress;
 }
 
 std::ostream& NullSink() {

@@ -18,7 +18,10 @@ class Console {
   public:
     // quiet: the log is silenced. matrixOnStandardOutput: a matrix is written to "-", so the
     // channels use standard error.
-    Console(bool quiet, bool matrixOnStandardOutput);
+    Console(bool quiet, bool matrixOnStandardOutput)
+        : Console(quiet, matrixOnStandardOutput, !quiet) {}
+    // progress: whether the progress line may be drawn (on a terminal), whatever the log does.
+    Console(bool quiet, bool matrixOnStandardOutput, bool progress);
     // A console that writes both channels to standard output, as a run does by default.
     Console() : Console(false, false) {}
 
@@ -28,12 +31,13 @@ class Console {
     std::ostream& Failure() const;
     bool Quiet() const { return m_quiet; }
     // Whether live progress lines may be drawn: standard error is a terminal and the run is not
-    // quiet.
+    // quiet (or, for velmor dist, not -q).
     bool ProgressShown() const;
 
   private:
     bool m_quiet;
     bool m_toStandardError;
+    bool m_progress;
 };
 
 // A stream that drops everything written to it.

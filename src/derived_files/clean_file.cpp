@@ -81,6 +81,40 @@ bool ToldWhenNotReplaced(const std::string& distrust) {
         "CFastaCleaner: " + what + "\nFilename: " + velmor::Printable(fileName) + "\n", true);
 }
 
+// Cleans the opened FASTA file into judgement.text: the step that writes the clean file.
+void CleanOpened(CFastaSource& in, const CleanLimits& limits, const std::string& realPath,
+                 CleanJudgement& judgement) {
+    judgement.step = CleanJudgement::Step::clean;
+    // Recorded as the very descriptor that is read shows the file.
+    judgement.fasta = in.Status();
+    judgement.fastaFound = true;
+    judgement.origin = OriginOf(in.Status(), realPath);
+    velmor::CleanTextStop stop = velmor::CleanTextStop::none;
+    if (!velmor::CleanInto(in, {limits.longestText, limits.memoryText}, judgement.text, stop)) {
+        judgement.problem = in.Problem();
+        judgement.tooLong = stop == velmor::CleanTextStop::longestText;
+        judgement.overBudget = stop == velmor::CleanTextStop::inflatedText;
+        judgement.text.clear();
+    }
+}
+
+// The failures of cleaning the FASTA file, as the cleaner reports them.
+void ThrowIfNotCleaned(const CleanJudgement& judgement, const std::string& fasta,
+                       const CleanLimits& limits) {
+    if (judgement.problem != nullptr) Fail(judgement.problem, fasta);
+    if (judgement.tooLong) {
+        Fail("Clean text too long; texts must be smaller than " +
+                 std::to_string(limits.longestText + 1) + " bytes",
+             fasta);
+    }
+    if (judgement.overBudget) {
+        Fail("Clean text of gzip data too long for the memory budget of " +
+                 std::to_string(limits.memoryBudget) + " bytes (--memory); texts may hold " +
+                 std::to_string(limits.memoryText) + " bytes each",
+             fasta);
+    }
+}
+
 }  // namespace
 
 uid_t InputOwnerOf(const CleanJudgement& judgement) {
@@ -107,6 +141,15 @@ CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
     const bool nameless = names.fasta.find('\0') != std::string::npos;
     judgement.fastaFound = !nameless && stat(names.fasta.c_str(), &judgement.fasta) == 0;
     const std::string realPath = names.recordPath ? velmor::RealPathOf(names.fasta) : "-";
+    if (names.inMemory) {
+        CFastaSource in;
+        if (nameless || !in.Open(names.fasta)) {
+            judgement.step = CleanJudgement::Step::fastaUnopenable;
+            return judgement;
+        }
+        CleanOpened(in, limits, realPath, judgement);
+        return judgement;
+    }
     {
         // "Already cleaned" means: a trusted clean file that opens for writing, and belongs to
         // the FASTA file as it is.
@@ -141,18 +184,7 @@ CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
             judgement.step = CleanJudgement::Step::cleanUnopenable;
             return judgement;
         }
-        judgement.step = CleanJudgement::Step::clean;
-        // Recorded as the very descriptor that is read shows the file.
-        judgement.fasta = in.Status();
-        judgement.fastaFound = true;
-        judgement.origin = OriginOf(in.Status(), realPath);
-        velmor::CleanTextStop stop = velmor::CleanTextStop::none;
-        if (!velmor::CleanInto(in, {limits.longestText, limits.memoryText}, judgement.text, stop)) {
-            judgement.problem = in.Problem();
-            judgement.tooLong = stop == velmor::CleanTextStop::longestText;
-            judgement.overBudget = stop == velmor::CleanTextStop::inflatedText;
-            judgement.text.clear();
-        }
+        CleanOpened(in, limits, realPath, judgement);
     }
     return judgement;
 }
@@ -176,6 +208,8 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
         case CleanJudgement::Step::cleanUnopenable:
             break;
         case CleanJudgement::Step::clean: {
+            // In memory: the cleaner's failures without its file and its progress text.
+            if (names.inMemory) return ThrowIfNotCleaned(judgement, names.fasta, limits);
             const mode_t mode = DerivedModeOf(judgement);
             velmor::AtomicFile out(names.clean);
             if (!out.Open(mode)) {
@@ -189,19 +223,7 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
             std::ostream& log = console.Log();
             log << "CFastaCleaner: Cleaning file " << velmor::Printable(names.fasta) << "..."
                 << std::flush;
-            if (judgement.problem != nullptr) Fail(judgement.problem, names.fasta);
-            if (judgement.tooLong) {
-                Fail("Clean text too long; texts must be smaller than " +
-                         std::to_string(limits.longestText + 1) + " bytes",
-                     names.fasta);
-            }
-            if (judgement.overBudget) {
-                Fail("Clean text of gzip data too long for the memory budget of " +
-                         std::to_string(limits.memoryBudget) +
-                         " bytes (--memory); texts may hold " + std::to_string(limits.memoryText) +
-                         " bytes each",
-                     names.fasta);
-            }
+            ThrowIfNotCleaned(judgement, names.fasta, limits);
             if (!out.Write(text, length) || !out.Commit())
                 Fail("Error writing clean file", names.shown + "...");
             FastaOrigin origin = judgement.origin;

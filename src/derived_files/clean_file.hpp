@@ -28,6 +28,9 @@ struct CleanFileNames {
     std::string origin;       // the record of what the clean file was made from
     std::string shown;        // the clean file as messages show it
     bool recordPath = false;  // the record holds the FASTA file's real path (index folder)
+    // No derived file is looked at or written: the FASTA file is cleaned in memory every run
+    // (velmor dist without --index-dir, which leaves nothing beside its inputs).
+    bool inMemory = false;
 };
 
 // How long a clean text may be: the longest a suffix array takes, and for gzip input (which

@@ -31,6 +31,10 @@ PreparedText PrepareText(const TextSource& source, const PrepareOptions& options
     MakeSearchedText(prepared.text, form);
     if (!source.searched) return prepared;
 
+    if (source.clean.inMemory) {
+        prepared.array = SortedArray(prepared.text, options.threads);
+        return prepared;
+    }
     prepared.array =
         JudgeArrayFile(prepared.text, SuffixArrayFileName(source.arrayName),
                        InputOwnerOf(prepared.clean), options.threads, options.keepEntries);
@@ -48,6 +52,13 @@ ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std:
         if (!keepEntries) std::vector<sa_index>().swap(array.entries);
         return array;
     }
+    std::vector<sa_index>().swap(array.entries);
+    return SortedArray(text, threads);
+}
+
+ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads) {
+    ArrayJudgement array;
+    array.entries.resize(text.size());
     array.step = ArrayJudgement::Step::build;
     array.sortFailure = sort_suffixes(text, array.entries.data(), threads);
     return array;

@@ -73,5 +73,7 @@ PreparedText PrepareText(const TextSource& source, const PrepareOptions& options
 // may not be trusted is unfit; owner: of the text's input), or sorted.
 ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std::string& arrayFile,
                               uid_t owner, unsigned threads, bool keepEntries);
+// The suffix array of the searched text sorted in memory, with no file looked at (inMemory).
+ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads);
 
 #endif

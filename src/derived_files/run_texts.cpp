@@ -32,6 +32,7 @@ TextSource CRunTexts::SourceOf(const std::string& sequence, bool searched) const
     source.clean.origin = m_names.OriginFile(sequence);
     source.clean.shown = m_names.Shown(source.clean.clean);
     source.clean.recordPath = m_names.InIndexFolder();
+    source.clean.inMemory = m_options.inMemory;
     source.arrayName = m_names.SearchedTextName(sequence, m_options.form);
     source.arrayShown = m_names.Shown(source.arrayName);
     source.searched = searched;
@@ -104,11 +105,16 @@ void CRunTexts::EnsureArray(Kept& kept) {
     const auto m = static_cast<std::uint32_t>(kept.prepared.text.size());
     if (array.step == ArrayJudgement::Step::none) {
         // Prepared as a text only ever A: judged now that it is B.
-        array = JudgeArrayFile(kept.prepared.text, SuffixArrayFileName(kept.source.arrayName),
-                               InputOwnerOf(kept.prepared.clean), m_options.threads,
-                               m_options.keepArrays);
+        array = kept.source.clean.inMemory
+                    ? SortedArray(kept.prepared.text, m_options.threads)
+                    : JudgeArrayFile(kept.prepared.text, SuffixArrayFileName(kept.source.arrayName),
+                                     InputOwnerOf(kept.prepared.clean), m_options.threads,
+                                     m_options.keepArrays);
     }
-    if (array.step == ArrayJudgement::Step::build) {
+    if (array.step == ArrayJudgement::Step::build && kept.source.clean.inMemory) {
+        if (!array.sortFailure.empty())
+            throw velmor::SuffixArrayFailure(array.sortFailure + "\n", false);
+    } else if (array.step == ArrayJudgement::Step::build) {
         const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
                                          kept.prepared.DerivedMode()};
         store_sorted_sa(m, target, array.entries.data(), array.sortFailure, m_console);

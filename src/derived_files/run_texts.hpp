@@ -33,6 +33,7 @@ class CRunTexts {
         unsigned threads = 1;            // for the checks and sorts of suffix arrays
         bool keepArrays = false;         // B's suffix array stays in memory (SuffixArray)
         std::uint64_t memoryBudget = 0;  // the run's: bounds each clean text (0 for none)
+        bool inMemory = false;           // no derived file is read or written (CleanFileNames)
     };
     CRunTexts(Options options, CDerivedNames names, velmor::Console console);
 

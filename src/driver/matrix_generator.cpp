@@ -9,10 +9,12 @@
 #include "derived_files/derived_file_names.hpp"
 #include "derived_files/index_folder.hpp"
 #include "driver/arg_file.hpp"
+#include "driver/input_refusals.hpp"
 #include "driver/matrix_output.hpp"
 #include "driver/measure_models.hpp"
 #include "driver/measure_pairs.hpp"
 #include "driver/output_clash.hpp"
+#include "driver/pair_table.hpp"
 #include "driver/row_labels.hpp"
 #include "driver/tile_output.hpp"
 #include "driver/tile_plan.hpp"
@@ -38,13 +40,16 @@ CDerivedNames NamesOf(const RunSettings& settings) {
     return CDerivedNames(std::make_shared<const velmor::CIndexFolder>(settings.indexFolder));
 }
 
-// Said before the work starts, so that a long run can be stopped and its list mended.
-void WarnOfSharedLabels(const std::vector<std::string>& files, bool longLabels) {
-    std::cerr << SharedLabelWarning(files, longLabels) << std::flush;
+// Said before the work starts, so that a long run can be stopped and its list mended. Labels
+// the front door chose were checked there.
+void WarnOfSharedLabels(const std::vector<std::string>& files, const RunSettings& settings) {
+    if (!settings.rowLabels.empty()) return;
+    std::cerr << SharedLabelWarning(files, settings.longLabels) << std::flush;
 }
 
 // One line on the pairs a model leaves without an estimate: how many, and the first few.
-void WarnOfUnestimatedPairs(const std::vector<std::string>& files, const CMatrix<double>& m) {
+void WarnOfUnestimatedPairs(const std::vector<std::string>& files, const CMatrix<double>& m,
+                            const std::string& prefix) {
     constexpr std::size_t kNamed = 3;
     std::size_t pairs = 0;
     std::string named;
@@ -58,7 +63,7 @@ void WarnOfUnestimatedPairs(const std::vector<std::string>& files, const CMatrix
         }
     }
     if (pairs == 0) return;
-    std::cerr << "Velmor: " << pairs << (pairs == 1 ? " pair has" : " pairs have")
+    std::cerr << prefix << pairs << (pairs == 1 ? " pair has" : " pairs have")
               << " no estimate (too little homology found, or saturated), nan in the matrix: "
               << named << (pairs > kNamed ? ", ..." : "") << "." << std::endl;
 }
@@ -82,14 +87,17 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
         m_sequenceFiles = std::move(merged.files);
         matrices = std::move(merged.matrices);
         RefuseClashingOutputs(options, m_sequenceFiles, names, settings);
-        WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
+        WarnOfSharedLabels(m_sequenceFiles, settings);
     } else {
         m_sequenceFiles = ReadArgFile(options);
         RefuseClashingOutputs(options, m_sequenceFiles, names, settings);
-        WarnOfSharedLabels(m_sequenceFiles, settings.longLabels);
+        WarnOfSharedLabels(m_sequenceFiles, settings);
+        // A dry run reads no input.
+        if (options.dry_run_given == 0) RefuseInputsOfOtherFormats(m_sequenceFiles, settings);
         bool planOnly = false;
         const CTilePlan plan = PlanTiles(options, settings, m_sequenceFiles, names, &planOnly);
         if (planOnly) return;
+        if (plan.IsTile()) PrepareTileFolder(options);
         velmor::RunProgress progress(console.ProgressShown());
         switch (settings.mode) {
             case RunMode::whole:
@@ -116,18 +124,27 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
 
     SymmetrizeMatrix(m_distanceMatrix);
     if (settings.model != DistanceModel::acs)
-        WarnOfUnestimatedPairs(m_sequenceFiles, m_distanceMatrix);
+        WarnOfUnestimatedPairs(m_sequenceFiles, m_distanceMatrix, settings.messagePrefix);
     std::ostream& log = console.Log();
     log << "Distance matrix:" << std::endl << "================" << std::endl;
     PrintMatrix(m_distanceMatrix, console);
     log << "ACS length matrix:" << std::endl << "==================" << std::endl;
     PrintMatrix(m_acsMatrix, console);
 
-    const CMatrixFiles files(m_sequenceFiles, settings.longLabels, console);
-    files.WriteMatrix2File(m_distanceMatrix, options.output_arg);
+    const CMatrixFiles files = settings.rowLabels.empty()
+                                   ? CMatrixFiles(m_sequenceFiles, settings.longLabels, console)
+                                   : CMatrixFiles(m_sequenceFiles, settings.rowLabels,
+                                                  settings.format == MatrixFormat::lower, console);
+    if (settings.format == MatrixFormat::tsv) {
+        WritePairTable(settings.rowLabels, m_distanceMatrix, m_acsMatrix, matrices.fractions,
+                       options.output_arg);
+    } else {
+        files.WriteMatrix2File(m_distanceMatrix, options.output_arg);
+    }
     if (options.ACS_output_given != 0) files.WriteMatrix2File(m_acsMatrix, options.ACS_output_arg);
     // Not symmetrised: the share of the row's sequence that the column's holds.
-    if (settings.fraction) files.WriteMatrix2File(matrices.fractions, options.fraction_arg);
+    if (settings.fraction && options.fraction_given != 0)
+        files.WriteMatrix2File(matrices.fractions, options.fraction_arg);
     // Sampling mode's samples and the bootstrap's replicates, each symmetrised as the distance
     // matrix is.
     if (!matrices.replicates.empty()) {

@@ -34,6 +34,12 @@ std::ostream& operator<<(std::ostream& out, Cell cell) {
 
 }  // namespace
 
+std::string CellText(double value) {
+    std::ostringstream text;
+    text << Cell{value};
+    return text.str();
+}
+
 void PrintMatrix(const CMatrix<double>& m, const velmor::Console& console) {
     if (console.Quiet()) return;
     std::ostream& out = console.Log();
@@ -50,6 +56,14 @@ CMatrixFiles::CMatrixFiles(const std::vector<std::string>& sequenceFiles, bool l
       m_rowStarts(RowStarts(sequenceFiles, longLabels)),
       m_console(console) {}
 
+CMatrixFiles::CMatrixFiles(const std::vector<std::string>& sequenceFiles,
+                           const std::vector<std::string>& labels, bool lowerTriangle,
+                           const velmor::Console& console)
+    : m_sequenceFiles(sequenceFiles),
+      m_rowStarts(PaddedLabels(labels)),
+      m_lowerTriangle(lowerTriangle),
+      m_console(console) {}
+
 bool CMatrixFiles::WriteMatrixLines(const CMatrix<double>& m,
                                     const std::function<bool(const std::string&)>& write) const {
     // One line at a time, each checked, so that a full disk stops the writing at once.
@@ -60,7 +74,8 @@ bool CMatrixFiles::WriteMatrixLines(const CMatrix<double>& m,
     for (std::size_t i = 0; i < count && written; ++i) {
         line.str("");
         line << m_rowStarts[i];
-        for (std::size_t k = 0; k < count; ++k) line << Cell{m[i][k]} << "  ";
+        const std::size_t cells = m_lowerTriangle ? i : count;
+        for (std::size_t k = 0; k < cells; ++k) line << Cell{m[i][k]} << "  ";
         line << " \n";
         written = write(line.str());
     }
@@ -81,12 +96,15 @@ void CMatrixFiles::WriteMatrices(const std::vector<CMatrix<double>>& matrices,
 
 void CMatrixFiles::Write(const std::vector<const CMatrix<double>*>& matrices,
                          const char* fileName) const {
-    auto writeAll = [&](const std::function<bool(const std::string&)>& write) {
+    WriteOutputLines(fileName, [&](const LineSink& write) {
         bool written = true;
         for (std::size_t k = 0; k < matrices.size() && written; ++k)
             written = WriteMatrixLines(*matrices[k], write);
         return written;
-    };
+    });
+}
+
+void WriteOutputLines(const char* fileName, const std::function<bool(const LineSink&)>& writeAll) {
     auto fail = [&](const char* problem) {
         throw velmor::SystemFailure(velmor::FailureChannel::kConsole,
                                     std::string("CMatrixGenerator: Encountring problem ") +

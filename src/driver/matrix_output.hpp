@@ -16,10 +16,26 @@ void SymmetrizeMatrix(CMatrix<double>& m);
 // The console listing: every row's values, each followed by a blank (nothing in a quiet run).
 void PrintMatrix(const CMatrix<double>& m, const velmor::Console& console);
 
+// A cell as the listings, the matrix files and the pair table show it: 6 significant digits,
+// "nan" for a pair without an estimate.
+std::string CellText(double value);
+
+// Hands the output's lines, through writeAll, to fileName ("-" is standard output), each line
+// checked as it goes; a regular file is replaced whole or not at all. writeAll returns false
+// once a line was refused. A file that cannot be opened or written throws SystemFailure
+// (status 2) with the writer's message.
+using LineSink = std::function<bool(const std::string&)>;
+void WriteOutputLines(const char* fileName, const std::function<bool(const LineSink&)>& writeAll);
+
 // The matrix files of a list of sequences.
 class CMatrixFiles {
   public:
     CMatrixFiles(const std::vector<std::string>& sequenceFiles, bool longLabels,
+                 const velmor::Console& console);
+    // With the row labels given (one per sequence, padded here as whole labels are), and the
+    // whole matrix or, lowerTriangle, each row's cells before the diagonal only.
+    CMatrixFiles(const std::vector<std::string>& sequenceFiles,
+                 const std::vector<std::string>& labels, bool lowerTriangle,
                  const velmor::Console& console);
 
     // Writes m as a matrix file to fileName ("-" is standard output). Returns 0.
@@ -38,6 +54,7 @@ class CMatrixFiles {
 
     const std::vector<std::string>& m_sequenceFiles;
     std::vector<std::string> m_rowStarts;  // each row's label and its padding
+    bool m_lowerTriangle = false;
     velmor::Console m_console;
 };
 

@@ -9,6 +9,7 @@ CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays) {
     options.threads = settings.threads;
     options.memoryBudget = settings.memory;
     options.keepArrays = keepArrays;
+    options.inMemory = !settings.derivedFilesOnDisk;
     return options;
 }
 

@@ -62,11 +62,14 @@ std::vector<std::string> RowStarts(const std::vector<std::string>& entries, bool
         }
         return starts;
     }
+    for (const std::string& entry : entries) starts.push_back(LongRowLabel(entry));
+    return PaddedLabels(starts);
+}
+
+std::vector<std::string> PaddedLabels(const std::vector<std::string>& labels) {
     std::size_t longest = 0;
-    for (const std::string& entry : entries) {
-        starts.push_back(LongRowLabel(entry));
-        longest = std::max(longest, starts.back().size());
-    }
+    for (const std::string& label : labels) longest = std::max(longest, label.size());
+    std::vector<std::string> starts = labels;
     for (std::string& start : starts) start.resize(longest + 1, ' ');
     return starts;
 }

@@ -22,6 +22,10 @@ std::string LongRowLabel(const std::string& entry);
 // the whole label padded with blanks to the longest one plus one.
 std::vector<std::string> RowStarts(const std::vector<std::string>& entries, bool longLabels);
 
+// Labels chosen elsewhere, each padded with blanks to the longest one plus one, as whole labels
+// are.
+std::vector<std::string> PaddedLabels(const std::vector<std::string>& labels);
+
 // One warning line (with its line end) naming the files of every label that different entries
 // share in the format chosen; empty when all labels differ.
 std::string SharedLabelWarning(const std::vector<std::string>& entries, bool longLabels);

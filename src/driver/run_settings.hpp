@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "distances/sampling_windows.hpp"
@@ -17,6 +18,10 @@ enum class RunMode { whole, sampling, wrongSampling };
 
 // The distance a run reports (--model).
 enum class DistanceModel { acs, raw, jc };
+
+// How the distance matrix is written: the square matrix (PHYLIP), its lower triangle, or one
+// line per ordered pair (velmor dist --format).
+enum class MatrixFormat { phylip, lower, tsv };
 
 struct RunSettings {
     unsigned threads = 1;           // threads of every parallel stage: --threads within the mask
@@ -35,6 +40,18 @@ struct RunSettings {
     DistanceModel model = DistanceModel::acs;  // --model
     bool fraction = false;                     // --fraction: the aligned fractions too
     std::uint32_t bootstrap = 0;               // --bootstrap: replicates, 0 for none
+    // Whether derived files are kept (beside the inputs or in the index folder); velmor dist
+    // keeps none without --index-dir.
+    bool derivedFilesOnDisk = true;
+    MatrixFormat format = MatrixFormat::phylip;
+    // The row labels, one per list entry, when the front door chose them (velmor dist, which
+    // refuses or mends labels that clash); empty for labels made from the file names.
+    std::vector<std::string> rowLabels;
+    // What starts the run's own warning lines.
+    std::string messagePrefix = "Velmor: ";
+    // Whether the list is checked for input that is no FASTA text before the work (velmor dist
+    // checks it itself, with its own messages).
+    bool checkInputs = true;
 
     // Whether the run tallies the segments between anchors (a substitution model, or the
     // aligned fraction).

@@ -1,5 +1,10 @@
 #include "driver/tile_output.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "atomic_file/user_output_file.hpp"
@@ -69,6 +74,29 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
     velmor::UserOutputFile file(name, 0644);
     if (!file.Open(bytes.size())) fail("opening");
     if (!file.Write(bytes) || !file.Commit()) fail("writing");
+}
+
+void PrepareTileFolder(const gengetopt_args_info& options) {
+    const std::string name = TileFileName(options);
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos || slash == 0) return;
+    const std::string folder = name.substr(0, slash);
+    int error = 0;
+    // Each missing parent in turn, as mkdir -p makes them.
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string part = folder.substr(0, end);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) error = errno;
+        if (end == std::string::npos) break;
+    }
+    struct stat status {};
+    if (error == 0 && stat(folder.c_str(), &status) != 0) error = errno;
+    if (error == 0 && !S_ISDIR(status.st_mode)) error = ENOTDIR;
+    if (error == 0 && access(folder.c_str(), W_OK | X_OK) != 0) error = errno;
+    if (error == 0) return;
+    throw velmor::SystemFailure(velmor::FailureChannel::kStandardError,
+                                "Velmor: the folder of the tile file " + velmor::Printable(name) +
+                                    " cannot be made or written (" + std::strerror(error) +
+                                    "): choose another --tile-output.\n");
 }
 
 MergedTiles MergeTileFiles(const gengetopt_args_info& options) {

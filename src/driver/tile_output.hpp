@@ -15,6 +15,10 @@
 void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
                    const CTilePlan& plan, const RunMatrices& matrices);
 
+// Before any work: the folder of the tile file exists (it is created, with its parents, when it
+// does not) and may be written; otherwise throws SystemFailure (status 2) with the reason.
+void PrepareTileFolder(const gengetopt_args_info& options);
+
 struct MergedTiles {
     std::vector<std::string> files;  // the list
     RunMatrices matrices;            // unsymmetrised, as a single run leaves them

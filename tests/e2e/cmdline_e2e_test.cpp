@@ -74,7 +74,8 @@ const char kHelp[] =
     "                               fraction)\n"
     "  -b, --bootstrap=N          Number of bootstrap replicates of the distance \n"
     "                               matrix in whole-sequence mode, written to \n"
-    "                               --replicates (with --seed)\n";
+    "                               --replicates (with --seed)\n"
+    "  dist [OPTIONS] FILE...     As first word: distances of genomes (dist --help)\n";
 
 const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
 

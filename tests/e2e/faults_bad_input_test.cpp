@@ -82,6 +82,7 @@ struct Case {
     int status = 0;
     std::vector<std::string> args = {"-a", "list"};
     std::set<std::string> prepared = {};  // names whose suffix array file is among files
+    std::string warning = "";             // standard error of a run that succeeds
 };
 
 const char kPartner[] = ">p\nAC\n";  // clean text #AC#, short so that expected matrices are quick
@@ -114,7 +115,14 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
          "",
          "",
          {"e.fa", "p.fa"},
-         {"#", "#AC#"}},
+         {"#", "#AC#"},
+         "",
+         "",
+         0,
+         {"-a", "list"},
+         {},
+         "Velmor: warning: e.fa holds no sequence letters (empty, or headers only): its distance "
+         "of 0 to every file says nothing; mend it or leave it out of the list.\n"},
         {"binary file",
          {{"bin.fa", binary}, {"p.fa", kPartner}},
          "bin.fa p.fa\n",
@@ -262,7 +270,7 @@ TEST(FaultsBadInput, EachRunEndsWithItsExactTextStatusAndFiles) {
         if (succeeds) {
             EXPECT_EQ(run.out, FreshRunProgress(c.names, c.prepared) +
                                    engine_e2e::WholeSequenceListings(c.names, c.texts, false));
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, c.warning);
             EXPECT_EQ(run.status, 0);
         } else {
             EXPECT_EQ(run.out, c.out);

@@ -203,3 +203,25 @@ TEST(ProgressE2E, SmallStagesShowNothingEvenOnATerminal) {
 }
 
 }  // namespace
+
+namespace {
+
+// velmor dist: the progress line on a terminal's standard error, none with -q, and the same
+// matrix on standard output either way.
+TEST(ProgressE2E, DistDrawsOnATerminalUnlessQuiet) {
+    TempDir dir;
+    dir.write("a.fa", RandomFasta(7, 3000000));
+    dir.write("b.fa", RandomFasta(8, 3000000));
+    const RunResult shown = RunWithTerminalStderr(dir, {"dist", "-m", "acs", "a.fa", "b.fa"});
+    const RunResult quiet = RunWithTerminalStderr(dir, {"dist", "-q", "-m", "acs", "a.fa", "b.fa"});
+    const RunResult redirected = run_velmor(dir, {"dist", "-m", "acs", "a.fa", "b.fa"});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.out, redirected.out);
+    EXPECT_EQ(quiet.out, redirected.out);
+    EXPECT_EQ(redirected.err, "");
+    EXPECT_EQ(quiet.err, "");
+    ExpectRedrawnInPlace(shown.err, {"Preparing texts", "Matching"});
+    EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.fa", "b.fa"}));
+}
+
+}  // namespace

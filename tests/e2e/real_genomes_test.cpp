@@ -97,7 +97,8 @@ TEST(RealGenomesE2E, RandomFastaSetsInEveryFormMatchBruteForce) {
     const std::uint32_t seed = engine_test::TestSeed();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (VELMOR_TEST_SEED replays it)");
     std::mt19937 random(seed);
-    const std::string letters = "ACGTacgtuNnRYKMBVDHSW";
+    const std::string letters = "ACGTacgtuNn";
+    const std::string ambiguous = "RYKMBVDHSW";
     const Form forms[] = {{true, false}, {false, true}, {true, true}};
     for (int round = 0; round < 4; ++round) {
         TempDir dir;
@@ -114,7 +115,11 @@ TEST(RealGenomesE2E, RandomFastaSetsInEveryFormMatchBruteForce) {
                 fasta += "A";
                 clean += "A";
                 for (int k = random() % 80; k > 0; --k) {
-                    const char c = letters[random() % (round % 2 ? 8 : letters.size())];
+                    // Ambiguity codes at every sixteenth letter at most: a tenth of them would
+                    // read as protein, which -r and -d refuse.
+                    const bool mixed = round % 2 == 0 && k % 16 == 0 && random() % 2 == 0;
+                    const char c = mixed ? ambiguous[random() % ambiguous.size()]
+                                         : letters[random() % (round % 2 ? 8 : letters.size())];
                     fasta += c;
                     clean += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
                 }
@@ -185,7 +190,8 @@ TEST(RealGenomesE2E, GzipInputAndItsFailures) {
 TEST(RealGenomesE2E, DnaOnlySequenceWithoutLettersEndsTheRun) {
     TempDir dir;
     dir.write("a.fa", ">a\nACGT\n");
-    dir.write("n.fa", ">n\nNNNNRYNN\n");
+    // Nine tenths N, so that it is DNA without a letter compared.
+    dir.write("n.fa", ">n\nNNNNNNNNNNNNNNNNNNRY\n");
     dir.write("list", "a.fa n.fa\n");
     const RunResult run = run_velmor(dir, {"-a", "list", "-d"});
     EXPECT_EQ(run.status, 1);

@@ -277,12 +277,37 @@ TEST(TilesE2E, TileFileThatCannotBeWrittenFailsAsAMatrixFile) {
     TempDir dir;
     dir.write("a.fa", ">a\nACGT\n");
     dir.write("b.fa", ">b\nACGA\n");
-    const RunResult run = run_velmor(
-        dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=missing/t.tile"});
-    EXPECT_EQ(run.out,
-              "CMatrixGenerator: Encountring problem opening output file: missing/t.tile.\n");
+    std::filesystem::create_directory(dir.file("taken"));
+    const RunResult run =
+        run_velmor(dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=taken"});
+    EXPECT_EQ(run.out, "CMatrixGenerator: Encountring problem opening output file: taken.\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_FALSE(dir.exists("missing"));
+}
+
+TEST(TilesE2E, TileFolderIsMadeOrTheRunFailsBeforeComputing) {
+    TempDir dir;
+    dir.write("a.fa", ">a\nACGT\n");
+    dir.write("b.fa", ">b\nACGA\n");
+    const RunResult made = run_velmor(
+        dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=tiles/0/t.tile"});
+    EXPECT_EQ(made.out + made.err, "");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_TRUE(dir.exists("tiles/0/t.tile"));
+
+    // A folder below a regular file cannot be made: nothing is cleaned or sorted.
+    const RunResult failed = run_velmor(
+        dir, {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=a.fa/t.tile"});
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err,
+              "Velmor: the folder of the tile file a.fa/t.tile cannot be made or written (Not a "
+              "directory): choose another --tile-output.\n");
+    EXPECT_EQ(failed.status, 2);
+    TempDir fresh;
+    fresh.write("a.fa", ">a\nACGT\n");
+    fresh.write("b.fa", ">b\nACGA\n");
+    run_velmor(fresh,
+               {"-q", "a.fa", "b.fa", "--blocks=1", "--tile=0,0", "--tile-output=a.fa/t.tile"});
+    EXPECT_EQ(fresh.files(), (std::vector<std::string>{"a.fa", "b.fa"}));
 }
 
 // A tile's text sealed again after a change, as a writer that knows the format would.
