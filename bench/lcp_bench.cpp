@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "parallel/parallel_for.hpp"
+#include "parallel/thread_cap.hpp"
 #include "suffix_array/induced_sort.hpp"
 #include "suffix_array/lcp_array.hpp"
-#include "parallel/thread_cap.hpp"
 
 namespace {
 

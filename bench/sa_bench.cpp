@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "parallel/thread_cap.hpp"
-#include "suffix_array/checker.hpp"
 #include "reference/sorter/construct_suffix_array.hpp"
+#include "suffix_array/checker.hpp"
 #include "suffix_array/induced_sort.hpp"
 
 #ifdef VELMOR_BENCH_DIVSUFSORT

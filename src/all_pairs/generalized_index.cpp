@@ -15,7 +15,7 @@
 namespace all_pairs {
 namespace {
 
-constexpr unsigned char kEnd = 0;                    // ends a text and every match in S
+constexpr unsigned char kEnd = 0;  // ends a text and every match in S
 // Stretches of work handed to one thread.
 constexpr std::uint32_t kStretch = 1u << 18;
 

@@ -103,11 +103,8 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     const bool lengthsPath = ResamplesLengths(settings);
     // The models locate their matches in B's own suffix array.
     CRunTexts texts(TextOptions(settings, segments), names, console);
-    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
-        if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
-    });
-    result.texts = MatchedTexts(files, texts);
-    const std::vector<std::uint32_t> members = plan.Members(count);
+    const std::vector<std::uint32_t> members =
+        ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
     if (members.size() < 2) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     const std::vector<ModelText> model =

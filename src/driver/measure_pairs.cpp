@@ -20,11 +20,8 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     result.distances.Resize(count);
     result.acsLengths.Resize(count);
     CRunTexts texts(TextOptions(settings), names, console);
-    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
-        if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
-    });
-    result.texts = MatchedTexts(files, texts);
-    const std::vector<std::uint32_t> members = plan.Members(count);
+    const std::vector<std::uint32_t> members =
+        ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
     if (members.size() < 2) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     all_pairs::Settings engine = EngineSettings(settings, texts);

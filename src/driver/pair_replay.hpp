@@ -10,6 +10,7 @@
 
 #include "all_pairs/all_pairs_engine.hpp"
 #include "all_pairs/generalized_index.hpp"
+#include "console/console.hpp"
 #include "console/progress_line.hpp"
 #include "derived_files/run_texts.hpp"
 #include "driver/run_matrices.hpp"
@@ -78,5 +79,13 @@ void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
         for (std::uint32_t j = 0; j < count; ++j)
             if (wanted(i, j)) pair(i, j);
 }
+
+// The start of a whole-sequence loop: the pair loop replayed with its loading text ("Same
+// files..." for equal names), the matched texts recorded in result, and the members of the
+// plan's index.
+std::vector<std::uint32_t> ReplayWholeLoads(const std::vector<std::string>& files,
+                                            const CTilePlan& plan, const RunSettings& settings,
+                                            CRunTexts& texts, velmor::RunProgress& progress,
+                                            const velmor::Console& console, RunMatrices& result);
 
 #endif

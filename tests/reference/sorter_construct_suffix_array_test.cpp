@@ -1,7 +1,5 @@
 // Whole suffix arrays: the size check, the sample of the difference cover, fixed texts, and
 // many random, periodic and highly repetitive texts checked against a plain sort of positions.
-#include "reference/sorter/construct_suffix_array.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "suffix_array_oracle.hpp"
+#include "reference/sorter/construct_suffix_array.hpp"
 #include "suffix_array/test_settings.hpp"
+#include "suffix_array_oracle.hpp"
 
 namespace {
 

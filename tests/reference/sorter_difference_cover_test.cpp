@@ -1,12 +1,12 @@
 // Difference cover tables: the stored and the first constructed cover, the lookups, and the
 // promise the suffix sorter relies on (delta lands both positions in the cover).
-#include "reference/sorter/difference_cover.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
+
+#include "reference/sorter/difference_cover.hpp"
 
 namespace {
 

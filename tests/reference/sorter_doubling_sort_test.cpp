@@ -1,8 +1,6 @@
 // Prefix doubling: the abab case pass by pass, ranges that are sorted runs only, and random texts
 // grouped by their first bytes and finished by doubling, in place and on copied keys over many
 // threads, checked against a plain suffix sort.
-#include "reference/sorter/doubling_sort.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "reference/sorter/doubling_sort.hpp"
 #include "reference/sorter/pivot_source.hpp"
-#include "suffix_array_oracle.hpp"
 #include "suffix_array/test_settings.hpp"
+#include "suffix_array_oracle.hpp"
 
 namespace {
 

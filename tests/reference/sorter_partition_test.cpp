@@ -1,8 +1,6 @@
 // Pivot choice and three-way partitioning: how many values a pivot choice draws and which entry
 // it returns, the median rule, and the partition contract on random and edge-case ranges, by the
 // exchange loop and block by block.
-#include "reference/sorter/partition.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "reference/sorter/block_partition.hpp"
 #include "reference/sorter/doubling_sort.hpp"
+#include "reference/sorter/partition.hpp"
 #include "reference/sorter/pivot_source.hpp"
 #include "reference/sorter/string_sort.hpp"
 #include "suffix_array/test_settings.hpp"

@@ -1,8 +1,6 @@
 // String sorting of suffixes up to a depth limit: the worked cases with runs of one letter,
 // the cutoff between partitioning and insertion, the limit 0, and random texts checked against
 // a direct comparison of limited prefixes, including the marking of tied groups.
-#include "reference/sorter/string_sort.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "reference/sorter/pivot_source.hpp"
+#include "reference/sorter/string_sort.hpp"
 #include "suffix_array/test_settings.hpp"
 
 namespace {

@@ -20,14 +20,14 @@
 #include "parallel/task_pool.hpp"
 #include "parallel/thread_cap.hpp"
 #include "parallel/work_counter.hpp"
-#include "suffix_array/checker.hpp"
 #include "reference/sorter/comparison_sort.hpp"
 #include "reference/sorter/difference_cover.hpp"
 #include "reference/sorter/doubling_sort.hpp"
 #include "reference/sorter/pivot_source.hpp"
-#include "suffix_array/sa_index.hpp"
 #include "reference/sorter/sort_tasks.hpp"
 #include "reference/sorter/string_sort.hpp"
+#include "suffix_array/checker.hpp"
+#include "suffix_array/sa_index.hpp"
 
 namespace construct_suffix_array_detail {
 

@@ -21,10 +21,10 @@
 #include <utility>
 #include <vector>
 
-#include "suffix_array/byte_order.hpp"
 #include "reference/sorter/partition.hpp"
-#include "suffix_array/sa_index.hpp"
 #include "reference/sorter/suffix_insertion_sort.hpp"
+#include "suffix_array/byte_order.hpp"
+#include "suffix_array/sa_index.hpp"
 
 // Largest range sorted on cached characters; the key array of a thread holds as many entries.
 // The arrays of all threads are part of the peak memory: at 16K entries, those of 15 threads

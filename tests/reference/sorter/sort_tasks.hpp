@@ -17,9 +17,9 @@
 #include "parallel/task_pool.hpp"
 #include "reference/sorter/comparison_sort.hpp"
 #include "reference/sorter/pivot_source.hpp"
+#include "reference/sorter/string_sort.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
-#include "reference/sorter/string_sort.hpp"
 
 // Sorts ranges of entries sa[first..last) by limited prefixes, as suffix_mkqsort (a range that
 // may hold the empty suffix) and suffix_mkqsort_noempty do, in tasks of a pool. Two hooks finish

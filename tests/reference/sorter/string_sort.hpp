@@ -19,12 +19,12 @@
 #include <utility>
 
 #include "reference/sorter/block_partition.hpp"
-#include "suffix_array/byte_order.hpp"
 #include "reference/sorter/keyed_string_sort.hpp"
 #include "reference/sorter/partition.hpp"
+#include "reference/sorter/suffix_insertion_sort.hpp"
+#include "suffix_array/byte_order.hpp"
 #include "suffix_array/sa_index.hpp"
 #include "suffix_array/sort_split.hpp"
-#include "reference/sorter/suffix_insertion_sort.hpp"
 
 template <class TextIterator, class Iterator, class Policy, class Compare>
 void suffix_mkqsort(TextIterator str, TextIterator str_end, Iterator first, Iterator last,
