@@ -91,19 +91,18 @@ class CSweep {
         m_chunkMax.assign(m_chunks, 0);
         std::vector<std::uint32_t> downExit(cells), upExit(cells);
         std::vector<std::uint8_t> has(cells, 0);
-        velmor::ForEachChunk(
-            0, m_chunks, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
-                for (std::uint32_t c = from; c < to; ++c) {
-                    const std::uint32_t s = c * m_chunk, e = End(c);
-                    std::uint32_t top = 0;
-                    for (std::uint32_t i = s; i <= e; ++i) top = std::max(top, m_lcp[i]);
-                    m_chunkMax[c] = top;
-                    const std::size_t at = std::size_t{c} * m_lanes;
-                    Dispatch(c, [&](auto zero) {
-                        Summarize<decltype(zero)>(s, e, &downExit[at], &upExit[at], &has[at]);
-                    });
-                }
-            });
+        velmor::ForEachChunk(0, m_chunks, threads, 1,
+                             [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                                 for (std::uint32_t c = from; c < to; ++c) {
+                                     const std::uint32_t s = c * m_chunk, e = End(c);
+                                     std::uint32_t top = 0;
+                                     for (std::uint32_t i = s; i <= e; ++i)
+                                         top = std::max(top, m_lcp[i]);
+                                     m_chunkMax[c] = top;
+                                     const std::size_t at = std::size_t{c} * m_lanes;
+                                     Summarize(s, e, &downExit[at], &upExit[at], &has[at]);
+                                 }
+                             });
         m_downIn.assign(cells, 0);
         m_upIn.assign(cells, 0);
         for (std::uint32_t c = 1; c < m_chunks; ++c) {
@@ -180,29 +179,38 @@ class CSweep {
     }
 
     // Exit minima of chunk [s, e) started from "infinite" in both directions, as 32-bit values
-    // (kInfinite for infinite), and which lanes have a row in it.
-    template <class T>
+    // (kInfinite for infinite), and which lanes have a row in it. Down, a lane leaves the chunk
+    // with the least LCP after its last row there; up, with the least LCP from the chunk's start
+    // to its first row (the whole chunk for a lane without a row). So one pass for each lane's
+    // first and last rows and the running minima from either end give every exit, at a cost
+    // that does not grow with the number of lanes.
     void Summarize(std::uint32_t s, std::uint32_t e, std::uint32_t* downExit, std::uint32_t* upExit,
                    std::uint8_t* has) const {
-        std::vector<T> state(m_width, static_cast<T>(kTop<T>));
+        const std::uint32_t length = e - s;
+        std::vector<std::uint32_t> first(m_lanes, kNone), last(m_lanes, kNone);
         for (std::uint32_t i = s; i < e; ++i) {
-            MinInto(state.data(), static_cast<T>(m_lcp[i]), m_width);
-            OrInto(state.data(), MaskOf<T>(i), m_width);
             const std::uint32_t lane = m_laneOf[Slot(i)];
-            if (lane < m_lanes) has[lane] = 1;
+            if (lane >= m_lanes) continue;
+            if (first[lane] == kNone) first[lane] = i - s;
+            last[lane] = i - s;
         }
-        Widen(state.data(), downExit);
-        std::fill(state.begin(), state.end(), static_cast<T>(kTop<T>));
-        for (std::uint32_t i = e; i-- > s;) {
-            OrInto(state.data(), MaskOf<T>(i), m_width);
-            MinInto(state.data(), static_cast<T>(m_lcp[i]), m_width);
+        // fromEnd[k]: least LCP over [s + k, e); fromStart[k]: over [s, s + k].
+        std::vector<std::uint32_t> fromEnd(std::size_t{length} + 1, kInfinite);
+        for (std::uint32_t k = length; k-- > 0;)
+            fromEnd[k] = std::min(fromEnd[k + 1], m_lcp[s + k]);
+        std::vector<std::uint32_t> fromStart(length);
+        std::uint32_t running = kInfinite;
+        for (std::uint32_t k = 0; k < length; ++k)
+            fromStart[k] = running = std::min(running, m_lcp[s + k]);
+        for (std::uint32_t l = 0; l < m_lanes; ++l) {
+            if (first[l] == kNone) {
+                downExit[l] = upExit[l] = fromEnd[0];
+                continue;
+            }
+            has[l] = 1;
+            downExit[l] = fromEnd[last[l] + 1];
+            upExit[l] = fromStart[first[l]];
         }
-        Widen(state.data(), upExit);
-    }
-    template <class T>
-    void Widen(const T* state, std::uint32_t* out) const {
-        for (std::uint32_t l = 0; l < m_lanes; ++l)
-            out[l] = state[l] == static_cast<T>(kTop<T>) ? kInfinite : state[l];
     }
     // A 32-bit state as lanes of T: no value inside the chunk exceeds its largest LCP.
     template <class T>
