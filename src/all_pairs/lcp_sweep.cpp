@@ -220,6 +220,43 @@ class CSweep {
             out[l] = static_cast<T>(std::min(state[l], top));
     }
 
+    // The up minima of every lane at the first row of each block b >= 1 of chunk [s, e), that row
+    // included, into up[b * width ...], from the state `entering` below the chunk; padding lanes
+    // stay 0. Going up a block, a lane with a row in it takes the least LCP from the block's
+    // start to its first such row; any other lane takes the least LCP of the block as well. So
+    // each block costs a pass over its rows and one step per lane, not a vector step per row.
+    template <class T>
+    void UpAtBlockStarts(std::uint32_t s, std::uint32_t e, std::uint32_t blocks, const T* entering,
+                         T* up) const {
+        const std::uint32_t w = m_width;
+        std::copy(entering, entering + w, up + std::size_t{blocks} * w);
+        std::vector<std::uint32_t> state(entering, entering + m_lanes);
+        std::vector<std::uint32_t> first(m_lanes, kNone);
+        std::vector<std::uint32_t> touched;
+        std::vector<std::uint32_t> fromStart(m_block);
+        for (std::uint32_t b = blocks; b-- > 1;) {
+            const std::uint32_t a = s + b * m_block;
+            const std::uint32_t z = std::min(e, a + m_block);
+            std::uint32_t running = kInfinite;
+            for (std::uint32_t i = a; i < z; ++i) {
+                fromStart[i - a] = running = std::min(running, m_lcp[i]);
+                const std::uint32_t lane = m_laneOf[Slot(i)];
+                if (lane >= m_lanes || first[lane] != kNone) continue;
+                first[lane] = i - a;
+                touched.push_back(lane);
+            }
+            for (std::uint32_t l = 0; l < m_lanes; ++l) state[l] = std::min(state[l], running);
+            for (const std::uint32_t lane : touched) {
+                state[lane] = fromStart[first[lane]];
+                first[lane] = kNone;
+            }
+            touched.clear();
+            T* out = up + std::size_t{b} * w;
+            std::fill(out, out + w, T{0});
+            for (std::uint32_t l = 0; l < m_lanes; ++l) out[l] = static_cast<T>(state[l]);
+        }
+    }
+
     template <class T, class Sink>
     void Chunk(std::uint32_t c, Sink& sink) const {
         const std::uint32_t s = c * m_chunk, e = End(c);
@@ -231,14 +268,7 @@ class CSweep {
         std::vector<T> state(w);
 
         Narrow(&m_upIn[at], m_chunkMax[c], state.data());
-        std::copy(state.begin(), state.end(), up.begin() + std::size_t{blocks} * w);
-        for (std::uint32_t i = e; i-- > s;) {
-            OrInto(state.data(), MaskOf<T>(i), w);
-            MinInto(state.data(), static_cast<T>(m_lcp[i]), w);
-            if ((i - s) % m_block == 0)
-                std::copy(state.begin(), state.end(),
-                          up.begin() + std::size_t{(i - s) / m_block} * w);
-        }
+        UpAtBlockStarts(s, e, blocks, state.data(), up.data());
 
         Narrow(&m_downIn[at], m_chunkMax[c], state.data());
         std::vector<T> rising(w);
