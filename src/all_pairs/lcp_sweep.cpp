@@ -4,9 +4,11 @@
 // right after a B row; the value at row i before its own reset is f_B(i). Up, the minimum before
 // row i is b_B(i) = min lcp over (i, the next B row]. A reset sets a lane to the largest value of
 // the lane type by OR with a row of a mask table: writing a single lane between vector steps
-// stalls the next vector load. The match is max(f, b). A chunk first runs its up pass alone,
-// keeping the up minima at the start of each block of rows; then per block the down pass keeps
-// f for the block's measured rows, and the up pass of the block combines.
+// stalls the next vector load. The match is max(f, b). A chunk first finds the up minima at the
+// start of each block of rows from each lane's first row in the block and the block's running
+// minimum (a step per lane and block, not a vector step per row); then per block the down pass
+// keeps f for the block's measured rows, and the up pass of the block combines. The chunks'
+// summaries come the same way, from each lane's first and last rows.
 #include "all_pairs/lcp_sweep.hpp"
 
 #include <algorithm>
