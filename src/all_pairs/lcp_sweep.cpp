@@ -183,37 +183,35 @@ class CSweep {
     // Exit minima of chunk [s, e) started from "infinite" in both directions, as 32-bit values
     // (kInfinite for infinite), and which lanes have a row in it. Down, a lane leaves the chunk
     // with the least LCP after its last row there; up, with the least LCP from the chunk's start
-    // to its first row (the whole chunk for a lane without a row). So one pass for each lane's
-    // first and last rows and the running minima from either end give every exit, at a cost
-    // that does not grow with the number of lanes.
+    // to its first row (the whole chunk for a lane without a row). So a pass forward and one
+    // backward give every exit, at a cost that does not grow with the number of lanes. has
+    // comes in all 0.
     void Summarize(std::uint32_t s, std::uint32_t e, std::uint32_t* downExit, std::uint32_t* upExit,
                    std::uint8_t* has) const {
-        const std::uint32_t length = e - s;
-        std::vector<std::uint32_t> first(m_lanes, kNone), last(m_lanes, kNone);
-        for (std::uint32_t i = s; i < e; ++i) {
-            const std::uint32_t lane = m_laneOf[Slot(i)];
-            if (lane >= m_lanes) continue;
-            if (first[lane] == kNone) first[lane] = i - s;
-            last[lane] = i - s;
-        }
-        // fromEnd[k]: least LCP over [s + k, e); fromStart[k]: over [s, s + k].
-        std::vector<std::uint32_t> fromEnd(std::size_t{length} + 1, kInfinite);
-        for (std::uint32_t k = length; k-- > 0;)
-            fromEnd[k] = std::min(fromEnd[k + 1], m_lcp[s + k]);
-        std::vector<std::uint32_t> fromStart(length);
+        // Forward: a lane's first row takes the least LCP from the start up to it.
         std::uint32_t running = kInfinite;
-        for (std::uint32_t k = 0; k < length; ++k)
-            fromStart[k] = running = std::min(running, m_lcp[s + k]);
-        for (std::uint32_t l = 0; l < m_lanes; ++l) {
-            if (first[l] == kNone) {
-                downExit[l] = upExit[l] = fromEnd[0];
-                continue;
-            }
-            has[l] = 1;
-            downExit[l] = fromEnd[last[l] + 1];
-            upExit[l] = fromStart[first[l]];
+        for (std::uint32_t i = s; i < e; ++i) {
+            running = std::min(running, m_lcp[i]);
+            const std::uint32_t lane = m_laneOf[Slot(i)];
+            if (lane >= m_lanes || has[lane] != 0) continue;
+            has[lane] = 1;
+            upExit[lane] = running;
         }
+        // Backward: a lane's last row takes the least LCP after it to the end.
+        std::vector<std::uint8_t> seen(m_lanes, 0);
+        std::uint32_t after = kInfinite;
+        for (std::uint32_t i = e; i-- > s;) {
+            const std::uint32_t lane = m_laneOf[Slot(i)];
+            if (lane < m_lanes && seen[lane] == 0) {
+                seen[lane] = 1;
+                downExit[lane] = after;
+            }
+            after = std::min(after, m_lcp[i]);
+        }
+        for (std::uint32_t l = 0; l < m_lanes; ++l)
+            if (has[l] == 0) downExit[l] = upExit[l] = running;
     }
+
     // A 32-bit state as lanes of T: no value inside the chunk exceeds its largest LCP.
     template <class T>
     void Narrow(const std::uint32_t* state, std::uint32_t top, T* out) const {
