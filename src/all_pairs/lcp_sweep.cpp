@@ -175,6 +175,9 @@ class CSweep {
             return m_masks32.data();
         }
     }
+    // Whether row i resets a lane of this sweep: with more texts than lanes, most rows do not,
+    // and their all-zero mask need not be applied.
+    bool HasLane(std::uint32_t i) const { return m_laneOf[Slot(i)] < m_lanes; }
     template <class T>
     const T* MaskOf(std::uint32_t i) const {
         return Masks<T>() + std::size_t{m_laneOf[Slot(i)]} * m_width;
@@ -279,7 +282,7 @@ class CSweep {
                 MinInto(state.data(), static_cast<T>(m_lcp[i]), w);
                 if (RowOf(i) != kNone)
                     std::copy(state.begin(), state.end(), down.begin() + std::size_t{i - a} * w);
-                OrInto(state.data(), MaskOf<T>(i), w);
+                if (HasLane(i)) OrInto(state.data(), MaskOf<T>(i), w);
             }
             std::copy(up.begin() + std::size_t{b + 1} * w, up.begin() + std::size_t{b + 2} * w,
                       rising.begin());
@@ -290,7 +293,7 @@ class CSweep {
                     MaxInto(match, rising.data(), w);
                     sink.Take(*this, i, row, match);
                 }
-                OrInto(rising.data(), MaskOf<T>(i), w);
+                if (HasLane(i)) OrInto(rising.data(), MaskOf<T>(i), w);
                 MinInto(rising.data(), static_cast<T>(m_lcp[i]), w);
             }
         }
