@@ -420,19 +420,20 @@ void WithSweep(const CGeneralizedIndex& index, const SweepPlan& plan, Work work)
     }
 }
 
-}  // namespace
-
-std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const SweepPlan& plan,
-                                       unsigned threads) {
+// One sweep with a sink per worker (makeSink(width)), the workers' sums (totalsOf(sink))
+// added into result[row * lanes + lane].
+template <class MakeSink, class TotalsOf>
+std::vector<std::uint64_t> SummedSweep(const CGeneralizedIndex& index, const SweepPlan& plan,
+                                       unsigned threads, MakeSink makeSink, TotalsOf totalsOf) {
     std::vector<std::uint64_t> totals(std::size_t{plan.rows} * plan.lanes, 0);
     WithSweep(index, plan, [&](auto& sweep) {
         sweep.Prepare(threads);
         const std::uint32_t width = sweep.Width();
         std::mutex lock;
         sweep.Run(
-            threads, [&]() { return CTotalsSink(plan.rows, width); },
-            [&](CTotalsSink& sink) {
-                const std::vector<std::uint64_t>& sums = sink.Sums();
+            threads, [&]() { return makeSink(width); },
+            [&](auto& sink) {
+                const std::vector<std::uint64_t>& sums = totalsOf(sink).Sums();
                 std::lock_guard<std::mutex> hold(lock);
                 for (std::uint32_t r = 0; r < plan.rows; ++r)
                     for (std::uint32_t l = 0; l < plan.lanes; ++l)
@@ -442,24 +443,21 @@ std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const Swe
     return totals;
 }
 
+}  // namespace
+
+std::vector<std::uint64_t> SweepTotals(const CGeneralizedIndex& index, const SweepPlan& plan,
+                                       unsigned threads) {
+    return SummedSweep(
+        index, plan, threads, [&](std::uint32_t width) { return CTotalsSink(plan.rows, width); },
+        [](CTotalsSink& sink) -> CTotalsSink& { return sink; });
+}
+
 std::vector<std::uint64_t> SweepSamples(const CGeneralizedIndex& index, const SweepPlan& plan,
                                         const SampledOutput& output, unsigned threads) {
-    std::vector<std::uint64_t> totals(std::size_t{plan.rows} * plan.lanes, 0);
-    WithSweep(index, plan, [&](auto& sweep) {
-        sweep.Prepare(threads);
-        const std::uint32_t width = sweep.Width();
-        std::mutex lock;
-        sweep.Run(
-            threads, [&]() { return CSamplesSink(plan.rows, width, output); },
-            [&](CSamplesSink& sink) {
-                const std::vector<std::uint64_t>& sums = sink.Totals().Sums();
-                std::lock_guard<std::mutex> hold(lock);
-                for (std::uint32_t r = 0; r < plan.rows; ++r)
-                    for (std::uint32_t l = 0; l < plan.lanes; ++l)
-                        totals[std::size_t{r} * plan.lanes + l] += sums[std::size_t{r} * width + l];
-            });
-    });
-    return totals;
+    return SummedSweep(
+        index, plan, threads,
+        [&](std::uint32_t width) { return CSamplesSink(plan.rows, width, output); },
+        [](CSamplesSink& sink) -> CTotalsSink& { return sink.Totals(); });
 }
 
 void SweepLengths(const CGeneralizedIndex& index, const SweepPlan& plan,
