@@ -156,13 +156,15 @@ TEST(AllPairsE2E, EveryColumnSeesTheSameWindowsOfA) {
 
 // Random FASTA files with IUPAC letters, lower case, U and N runs in several records, one on
 // the opposite strand of another, one a copy under another name, and a list naming one twice.
+// Ambiguity codes stay few enough (about 4 % after two rounds of change) that no file reads as
+// protein under -r or -d, whatever the seed.
 std::vector<std::string> WriteFormsSet(const TempDir& dir, std::mt19937& random) {
     std::string ancestor;
     for (int i = 0; i < 1200; ++i) ancestor += "ACGT"[random() % 4];
     auto mutated = [&](const std::string& from) {
         std::string seq = from;
         for (std::size_t i = 0; i < seq.size(); ++i) {
-            if (random() % 12 == 0) seq[i] = "ACGTUNRYKMSWBDHVacgtn"[random() % 21];
+            if (random() % 24 == 0) seq[i] = "ACGTUNRYKMSWBDHVacgtn"[random() % 21];
             if (random() % 300 == 0) seq.replace(i, 0, std::string(random() % 40, 'N'));
         }
         return seq;
