@@ -35,28 +35,92 @@ std::vector<Block> Blocks(const std::vector<std::vector<std::uint32_t>>& groups)
     return blocks;
 }
 
-// The cell of members x (row) and y (lane) belongs to this block: two different texts, and in
-// a block of two groups one from each.
-bool Owns(const Block& block, std::uint32_t x, std::uint32_t y) {
+// The cell of members x (row) and y (lane) belongs to this block and is selected: two different
+// texts, in a block of two groups one from each.
+bool Owns(const Block& block, const CellSelection& cells, std::uint32_t x, std::uint32_t y) {
     if (x == y) return false;
-    return !block.pair || ((x < block.firstCount) != (y < block.firstCount));
+    if (block.pair && (x < block.firstCount) == (y < block.firstCount)) return false;
+    return cells.Selects(block.members[x], block.members[y]);
 }
 
-// A sweep plan over members: rows of the given member range, lanes [laneBegin, laneEnd).
-SweepPlan PlanOf(const Settings& settings, std::size_t memberCount, std::uint32_t rowBegin,
-                 std::uint32_t rowEnd, std::uint32_t laneBegin, std::uint32_t laneEnd) {
+// Rows of a block measured against the same lanes, as members of the block.
+struct Side {
+    std::vector<std::uint32_t> rows;
+    std::vector<std::uint32_t> lanes;
+};
+
+// The block's sides: members fall into at most three runs of the same group and part, and each
+// run's rows go against every member whose cells with it are owned; runs with the same lanes
+// share a side. A block of one group and one part is one side, all rows against all lanes.
+std::vector<Side> SidesOf(const Block& block, const CellSelection& cells) {
+    const auto count = static_cast<std::uint32_t>(block.members.size());
+    std::vector<std::uint32_t> runStart;
+    for (std::uint32_t x = 0; x < count; ++x) {
+        const bool newRun =
+            x == 0 || x == block.firstCount ||
+            (block.members[x] >= cells.split) != (block.members[x - 1] >= cells.split);
+        if (newRun) runStart.push_back(x);
+    }
+    runStart.push_back(count);
+    std::vector<Side> sides;
+    for (std::size_t r = 0; r + 1 < runStart.size(); ++r) {
+        const std::uint32_t x = runStart[r];
+        std::vector<std::uint32_t> lanes;
+        for (std::size_t t = 0; t + 1 < runStart.size(); ++t) {
+            // A run's own cells: any two different members of it stand for the run.
+            const std::uint32_t y = runStart[t];
+            const bool owned = t != r ? Owns(block, cells, x, y)
+                                      : runStart[t + 1] - y > 1 && Owns(block, cells, y, y + 1);
+            if (!owned) continue;
+            for (std::uint32_t k = y; k < runStart[t + 1]; ++k) lanes.push_back(k);
+        }
+        if (lanes.empty()) continue;
+        auto same = std::find_if(sides.begin(), sides.end(),
+                                 [&](const Side& side) { return side.lanes == lanes; });
+        if (same == sides.end()) same = sides.insert(sides.end(), Side{{}, lanes});
+        for (std::uint32_t k = x; k < runStart[r + 1]; ++k) same->rows.push_back(k);
+    }
+    return sides;
+}
+
+// A sweep plan over a block's members: the side's rows against its lanes [first, last).
+SweepPlan PlanOf(const Settings& settings, const CGeneralizedIndex& index,
+                 const std::vector<Column>& columns, const Block& block, const Side& side,
+                 std::size_t first, std::size_t last) {
+    const std::size_t memberCount = block.members.size();
     SweepPlan plan;
     plan.chunkRows = settings.chunkRows;
     plan.blockRows = settings.blockRows;
     plan.progress = settings.progress;
     plan.laneOfText.assign(2 * memberCount, kNone);
     plan.rowOfText.assign(2 * memberCount, kNone);
-    for (std::uint32_t k = laneBegin; k < laneEnd; ++k)
-        plan.laneOfText[2 * k] = plan.laneOfText[2 * k + 1] = k - laneBegin;
-    for (std::uint32_t k = rowBegin; k < rowEnd; ++k) plan.rowOfText[2 * k] = k - rowBegin;
-    plan.lanes = laneEnd - laneBegin;
-    plan.rows = rowEnd - rowBegin;
+    for (std::size_t k = first; k < last; ++k) {
+        const std::uint32_t y = side.lanes[k];
+        plan.laneOfText[2 * y] = plan.laneOfText[2 * y + 1] = static_cast<std::uint32_t>(k - first);
+    }
+    std::uint64_t measured = 0;
+    for (std::size_t r = 0; r < side.rows.size(); ++r) {
+        plan.rowOfText[2 * side.rows[r]] = static_cast<std::uint32_t>(r);
+        measured += columns[block.members[side.rows[r]]].text.size;
+    }
+    plan.lanes = static_cast<std::uint32_t>(last - first);
+    plan.rows = static_cast<std::uint32_t>(side.rows.size());
+    // Visiting the rows between measured ones in a scalar step each pays off when they are
+    // most of the index.
+    constexpr std::uint64_t kSparseShare = 4;
+    plan.measuredRowsOnly = settings.rowVisits == RowVisits::automatic
+                                ? measured * kSparseShare < index.Size()
+                                : settings.rowVisits == RowVisits::measuredRows;
     return plan;
+}
+
+// The blocks of the groups that own some selected cell.
+std::vector<Block> SelectedBlocks(const std::vector<std::vector<std::uint32_t>>& groups,
+                                  const CellSelection& cells) {
+    std::vector<Block> blocks;
+    for (Block& block : Blocks(groups))
+        if (!SidesOf(block, cells).empty()) blocks.push_back(std::move(block));
+    return blocks;
 }
 
 }  // namespace
@@ -67,11 +131,12 @@ std::uint64_t ProgressTotal(const std::vector<Column>& columns, const Settings& 
     const auto groups = PlanGroups(columns, settings.memoryBudget, output, ThreadsOf(settings),
                                    settings.wideTextIds);
     std::uint64_t total = 0;
-    // Every block sweeps each of its rows once per member lane, whatever the split of lanes.
-    for (const Block& block : Blocks(groups))
-        total +=
-            CGeneralizedIndex::JoinedLength(columns, block.members) * block.members.size() +
-            CGeneralizedIndex::IndexUnits(CGeneralizedIndex::JoinedLength(columns, block.members));
+    // Every sweep passes over the whole index once per lane, whatever the split of lanes.
+    for (const Block& block : SelectedBlocks(groups, settings.cells)) {
+        const std::uint64_t n = CGeneralizedIndex::JoinedLength(columns, block.members);
+        total += CGeneralizedIndex::IndexUnits(n);
+        for (const Side& side : SidesOf(block, settings.cells)) total += n * side.lanes.size();
+    }
     return total;
 }
 
@@ -87,19 +152,22 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
     const unsigned threads = ThreadsOf(settings);
     const auto groups =
         PlanGroups(columns, settings.memoryBudget, Output::kTotals, threads, settings.wideTextIds);
-    for (const Block& block : Blocks(groups)) {
+    for (const Block& block : SelectedBlocks(groups, settings.cells)) {
         const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds,
                                       settings.progress);
-        const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
-        for (std::uint32_t first = 0; first < count; first += kMaxLanes) {
-            const std::uint32_t last = std::min(count, first + kMaxLanes);
-            const SweepPlan plan = PlanOf(settings, count, 0, count, first, last);
-            const std::vector<std::uint64_t> totals = SweepTotals(index, plan, threads);
-            for (std::uint32_t x = 0; x < count; ++x) {
-                for (std::uint32_t y = first; y < last; ++y) {
-                    if (!Owns(block, x, y)) continue;
-                    result[block.members[x] * n + block.members[y]] =
-                        totals[std::size_t{x} * plan.lanes + (y - first)];
+        for (const Side& side : SidesOf(block, settings.cells)) {
+            for (std::size_t first = 0; first < side.lanes.size(); first += kMaxLanes) {
+                const std::size_t last = std::min(side.lanes.size(), first + kMaxLanes);
+                const SweepPlan plan = PlanOf(settings, index, columns, block, side, first, last);
+                const std::vector<std::uint64_t> totals = SweepTotals(index, plan, threads);
+                for (std::size_t r = 0; r < side.rows.size(); ++r) {
+                    const std::uint32_t x = side.rows[r];
+                    for (std::size_t k = first; k < last; ++k) {
+                        const std::uint32_t y = side.lanes[k];
+                        if (!Owns(block, settings.cells, x, y)) continue;
+                        result[block.members[x] * n + block.members[y]] =
+                            totals[r * plan.lanes + (k - first)];
+                    }
                 }
             }
         }
@@ -109,16 +177,23 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
 
 namespace {
 
-// Rows of one group of a block against lanes of the other (or of the same, alone).
-struct Side {
-    std::uint32_t rowBegin, rowEnd, laneBegin, laneEnd;
+// One sweep of a side: the rows' output positions (rowStart, by the plan's row), and the cells it
+// gives as (row, lane) of the plan with their list positions.
+struct SweepCell {
+    std::uint32_t row, lane;  // of the plan
+    std::uint32_t a, b;       // list positions of A and B
+};
+struct SideSweep {
+    std::vector<std::uint64_t> rowStart;
+    std::vector<std::uint32_t> rowSize;  // of each row's text
+    std::uint64_t positions = 0;         // of every row
+    std::vector<SweepCell> cells;
 };
 
 // The sweeps of the outputs kept per position (kLengths, kSamples): for every block, index (with
 // its suffix array) and side, as many lanes at a time as the budget leaves room for at
-// perLaneBytes per position of the side's rows; sweep(index, plan, side, rowStart, positions,
-// cells) runs one and then visits the cells it owns (row, lane as members of the block, and the
-// block's list positions).
+// perLaneBytes per position of the side's rows; sweep(index, plan, work) runs one and then
+// visits the cells it gives.
 template <class Sweep>
 void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& settings,
                           Output output, std::uint64_t perLaneBytes, Sweep sweep) {
@@ -126,44 +201,43 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
     const unsigned threads = ThreadsOf(settings);
     const auto groups =
         PlanGroups(columns, settings.memoryBudget, output, threads, settings.wideTextIds);
-    for (const Block& block : Blocks(groups)) {
+    for (const Block& block : SelectedBlocks(groups, settings.cells)) {
         const CGeneralizedIndex index(columns, block.members, threads, true, settings.wideTextIds,
                                       settings.progress);
-        const std::uint32_t count = static_cast<std::uint32_t>(block.members.size());
-        std::vector<Side> sides;
-        if (block.pair) {
-            sides.push_back({0, block.firstCount, block.firstCount, count});
-            sides.push_back({block.firstCount, count, 0, block.firstCount});
-        } else {
-            sides.push_back({0, count, 0, count});
-        }
+        const auto count = static_cast<std::uint32_t>(block.members.size());
         const std::uint64_t held =
             CGeneralizedIndex::HeldBytes(index.Size(), count, true, settings.wideTextIds);
-        for (const Side& side : sides) {
-            std::vector<std::uint64_t> rowStart;
-            std::uint64_t positions = 0;
-            for (std::uint32_t x = side.rowBegin; x < side.rowEnd; ++x) {
-                rowStart.push_back(positions);
-                positions += columns[block.members[x]].text.size;
+        for (const Side& side : SidesOf(block, settings.cells)) {
+            SideSweep work;
+            for (const std::uint32_t x : side.rows) {
+                work.rowStart.push_back(work.positions);
+                work.rowSize.push_back(columns[block.members[x]].text.size);
+                work.positions += columns[block.members[x]].text.size;
             }
             // As many lanes per sweep as the budget leaves room for; the plan made room for one.
-            const std::uint32_t rows = side.rowEnd - side.rowBegin;
-            std::uint32_t lanes = std::min(side.laneEnd - side.laneBegin, kMaxLanes);
-            auto bytes = [&](std::uint32_t l) {
-                return held + SweepBytes(index.Size(), l, rows, threads) +
-                       positions * l * perLaneBytes;
+            const auto rows = static_cast<std::uint32_t>(side.rows.size());
+            std::size_t lanes = std::min<std::size_t>(side.lanes.size(), kMaxLanes);
+            auto bytes = [&](std::size_t l) {
+                return held +
+                       SweepBytes(index.Size(), static_cast<std::uint32_t>(l), rows, threads) +
+                       work.positions * l * perLaneBytes;
             };
             while (lanes > 1 && bytes(lanes) > settings.memoryBudget)
-                lanes = std::max(1u, lanes / 2);
-            for (std::uint32_t first = side.laneBegin; first < side.laneEnd; first += lanes) {
-                const std::uint32_t last = std::min(side.laneEnd, first + lanes);
-                const SweepPlan plan =
-                    PlanOf(settings, count, side.rowBegin, side.rowEnd, first, last);
-                std::vector<std::pair<std::uint32_t, std::uint32_t>> cells;
-                for (std::uint32_t x = side.rowBegin; x < side.rowEnd; ++x)
-                    for (std::uint32_t y = first; y < last; ++y)
-                        if (Owns(block, x, y)) cells.emplace_back(x, y);
-                sweep(index, plan, side, first, rowStart, positions, cells, block.members);
+                lanes = std::max<std::size_t>(1, lanes / 2);
+            for (std::size_t first = 0; first < side.lanes.size(); first += lanes) {
+                const std::size_t last = std::min(side.lanes.size(), first + lanes);
+                const SweepPlan plan = PlanOf(settings, index, columns, block, side, first, last);
+                work.cells.clear();
+                for (std::uint32_t r = 0; r < rows; ++r) {
+                    const std::uint32_t x = side.rows[r];
+                    for (std::size_t k = first; k < last; ++k) {
+                        const std::uint32_t y = side.lanes[k];
+                        if (Owns(block, settings.cells, x, y))
+                            work.cells.push_back({r, static_cast<std::uint32_t>(k - first),
+                                                  block.members[x], block.members[y]});
+                    }
+                }
+                sweep(index, plan, work);
             }
         }
     }
@@ -177,23 +251,19 @@ void ForEachMatchLengths(
     const unsigned threads = ThreadsOf(settings);
     ForEachPositionSweep(
         columns, settings, Output::kLengths, sizeof(std::uint32_t),
-        [&](const CGeneralizedIndex& index, const SweepPlan& plan, const Side& side,
-            std::uint32_t first, const std::vector<std::uint64_t>& rowStart,
-            std::uint64_t positions,
-            const std::vector<std::pair<std::uint32_t, std::uint32_t>>& cells,
-            const std::vector<std::uint32_t>& members) {
+        [&](const CGeneralizedIndex& index, const SweepPlan& plan, const SideSweep& work) {
             // Held for this sweep only, so the next block's index has the room.
-            std::vector<std::uint32_t> out(positions * plan.lanes);
-            SweepLengths(index, plan, rowStart, positions, out.data(), threads);
+            std::vector<std::uint32_t> out(work.positions * plan.lanes);
+            SweepLengths(index, plan, work.rowStart, work.positions, out.data(), threads);
             velmor::ForEachChunk(
-                0, static_cast<std::uint32_t>(cells.size()), threads, 1,
+                0, static_cast<std::uint32_t>(work.cells.size()), threads, 1,
                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
                     for (std::uint32_t c = from; c < to; ++c) {
-                        const auto [x, y] = cells[c];
+                        const SweepCell& cell = work.cells[c];
                         const MatchLengths lengths(
-                            out.data() + rowStart[x - side.rowBegin] * plan.lanes + (y - first),
-                            plan.lanes, columns[members[x]].text.size);
-                        visit(members[x], members[y], lengths);
+                            out.data() + work.rowStart[cell.row] * plan.lanes + cell.lane,
+                            plan.lanes, columns[cell.a].text.size);
+                        visit(cell.a, cell.b, lengths);
                     }
                 });
         });
@@ -210,48 +280,44 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
     while ((1u << shift) < rule.step) ++shift;
     ForEachPositionSweep(
         columns, settings, Output::kSamples, kSampleBytesPerPosition,
-        [&](const CGeneralizedIndex& index, const SweepPlan& plan, const Side& side,
-            std::uint32_t first, const std::vector<std::uint64_t>&, std::uint64_t,
-            const std::vector<std::pair<std::uint32_t, std::uint32_t>>& cells,
-            const std::vector<std::uint32_t>& members) {
+        [&](const CGeneralizedIndex& index, const SweepPlan& plan, const SideSweep& work) {
             SampledOutput output;
             output.lanes = plan.lanes;
             output.stepMask = rule.step - 1;
             output.stepShift = shift;
             output.floors.assign(std::size_t{plan.rows} * plan.lanes, 0);
-            for (std::uint32_t x = side.rowBegin; x < side.rowEnd; ++x)
-                for (std::uint32_t y = first; y < first + plan.lanes; ++y)
-                    if (x != y)
-                        output.floors[std::size_t{x - side.rowBegin} * plan.lanes + (y - first)] =
-                            std::max(1u, rule.floor(members[x], members[y]));
+            for (const SweepCell& cell : work.cells)
+                output.floors[std::size_t{cell.row} * plan.lanes + cell.lane] =
+                    std::max(1u, rule.floor(cell.a, cell.b));
             // Each row's slots, in row order.
             output.slotBase.assign(plan.rowOfText.size(), 0);
             output.textStart.resize(plan.rowOfText.size());
             std::vector<std::uint64_t> rowSlots(plan.rows + 1, 0);
-            for (std::uint32_t x = side.rowBegin; x < side.rowEnd; ++x) {
-                const std::uint32_t r = x - side.rowBegin;
-                rowSlots[r + 1] = rowSlots[r] + (columns[members[x]].text.size >> shift) + 1;
-                output.slotBase[2 * x] = rowSlots[r];
-            }
-            for (std::size_t t = 0; t < plan.rowOfText.size(); ++t)
+            for (std::uint32_t r = 0; r < plan.rows; ++r)
+                rowSlots[r + 1] = rowSlots[r] + (work.rowSize[r] >> shift) + 1;
+            for (std::size_t t = 0; t < plan.rowOfText.size(); ++t) {
                 output.textStart[t] = index.TextStart(static_cast<std::uint32_t>(t));
+                if (t % 2 == 0 && plan.rowOfText[t] != kNone)
+                    output.slotBase[t] = rowSlots[plan.rowOfText[t]];
+            }
             // Held for this sweep only, so the next block's index has the room.
             std::vector<std::uint32_t> out(rowSlots[plan.rows] * plan.lanes, 0);
             output.out = out.data();
             const std::vector<std::uint64_t> totals = SweepSamples(index, plan, output, threads);
             // One cell at a time from a shared counter: the work of a cell varies with its pair.
-            velmor::parallel_for(cells.size(), threads, [&](std::size_t c) {
-                const auto [x, y] = cells[c];
-                const std::uint32_t r = x - side.rowBegin;
-                const std::uint32_t lane = y - first;
+            velmor::parallel_for(work.cells.size(), threads, [&](std::size_t c) {
+                const SweepCell& cell = work.cells[c];
                 std::vector<MatchSample> samples;
-                for (std::uint64_t slot = rowSlots[r]; slot < rowSlots[r + 1]; ++slot) {
-                    const std::uint32_t length = out[slot * plan.lanes + lane];
+                for (std::uint64_t slot = rowSlots[cell.row]; slot < rowSlots[cell.row + 1];
+                     ++slot) {
+                    const std::uint32_t length = out[slot * plan.lanes + cell.lane];
                     if (length != 0)
                         samples.push_back(
-                            {static_cast<std::uint32_t>((slot - rowSlots[r]) << shift), length});
+                            {static_cast<std::uint32_t>((slot - rowSlots[cell.row]) << shift),
+                             length});
                 }
-                visit(members[x], members[y], totals[std::size_t{r} * plan.lanes + lane], samples);
+                visit(cell.a, cell.b, totals[std::size_t{cell.row} * plan.lanes + cell.lane],
+                      samples);
             });
         });
 }

@@ -57,6 +57,27 @@ struct SampleRule {
     std::function<std::uint32_t(std::uint32_t, std::uint32_t)> floor;
 };
 
+// Which cells a call measures. Columns before `split` form the first part, the others the
+// second: cells between the parts are always measured, those within a part where its flag says
+// so. The default measures every cell off the diagonal. An index still holds every column, so a
+// selection saves the sweeps' work on the cells left out, never their values.
+struct CellSelection {
+    std::uint32_t split = 0;
+    bool withinFirst = true;
+    bool withinSecond = true;
+
+    bool Selects(std::uint32_t a, std::uint32_t b) const {
+        if (a == b) return false;
+        const bool firstA = a < split;
+        if (firstA != (b < split)) return true;
+        return firstA ? withinFirst : withinSecond;
+    }
+};
+
+// Which rows of the suffix array a sweep visits one by one: every row, or only those of the
+// texts it measures, the stretches between them summed up in one step per lane.
+enum class RowVisits { automatic, everyRow, measuredRows };
+
 // How the engine may run: it never holds more than memoryBudget bytes of its own, and it uses
 // `threads` threads (0, the default of calls made without settings: every CPU of the affinity
 // mask). Results never depend on either.
@@ -69,6 +90,10 @@ struct Settings {
     std::uint32_t blockRows = 0;
     // For tests: text ids in 32 bits even where 16 would do (and memory counted for them).
     bool wideTextIds = false;
+    // For tests: how the sweeps visit rows; by default, by the share of the rows they measure.
+    RowVisits rowVisits = RowVisits::automatic;
+    // The cells measured; the calls visit and total only these.
+    CellSelection cells;
     // When given, the work done is added to it as it goes on, in the units of ProgressTotal:
     // the building of each index and the sweeps over it.
     velmor::WorkCounter* progress = nullptr;

@@ -8,7 +8,9 @@
 // start of each block of rows from each lane's first row in the block and the block's running
 // minimum (a step per lane and block, not a vector step per row); then per block the down pass
 // keeps f for the block's measured rows, and the up pass of the block combines. The chunks'
-// summaries come the same way, from each lane's first and last rows.
+// summaries come the same way, from each lane's first and last rows. When the measured rows are
+// few, the passes go the same way from one measured row to the next: a scalar step per row
+// between them and a vector step per measured row.
 #include "all_pairs/lcp_sweep.hpp"
 
 #include <algorithm>
@@ -74,6 +76,7 @@ class CSweep {
           m_chunk(plan.chunkRows != 0 ? std::min(plan.chunkRows, kChunk) : kChunk),
           m_block(plan.blockRows != 0 ? std::min(plan.blockRows, kBlock) : kBlock),
           m_chunks((index.Size() + m_chunk - 1) / m_chunk),
+          m_measuredOnly(plan.measuredRowsOnly),
           m_progress(plan.progress),
           m_masks8(MaskTable<std::uint8_t>(plan.lanes, m_width)),
           m_masks16(MaskTable<std::uint16_t>(plan.lanes, m_width)),
@@ -260,6 +263,91 @@ class CSweep {
         }
     }
 
+    // A lane reset in a stretch of rows, and the value it has at the stretch's end.
+    struct LaneFix {
+        std::uint32_t lane;
+        std::uint32_t value;
+    };
+
+    // Lane values as 32-bit values: what remains "infinite" is the largest of T.
+    template <class T>
+    static void Apply(T* state, std::uint32_t least, const std::vector<LaneFix>& fixes,
+                      std::uint32_t width) {
+        MinInto(state, static_cast<T>(std::min(least, kTop<T>)), width);
+        for (const LaneFix& fix : fixes)
+            state[fix.lane] = static_cast<T>(std::min(fix.value, kTop<T>));
+    }
+
+    // The down pass over rows lo..hi at once: the LCP of each, the resets of lo..hi-1 and, with
+    // resetHi, of hi. A lane reset at row k ends with the least LCP over (k, hi]; the others take
+    // the least LCP of the whole stretch. seen holds a stamp per lane, *stamp a fresh one.
+    template <class T>
+    void DownOver(T* state, std::uint32_t lo, std::uint32_t hi, bool resetHi,
+                  std::vector<std::uint32_t>& seen, std::uint32_t& stamp,
+                  std::vector<LaneFix>& fixes) const {
+        ++stamp;
+        fixes.clear();
+        std::uint32_t after = kInfinite;
+        for (std::uint32_t k = hi + 1; k-- > lo;) {
+            const std::uint32_t lane = m_laneOf[Slot(k)];
+            if (lane < m_lanes && (k < hi || resetHi) && seen[lane] != stamp) {
+                seen[lane] = stamp;
+                fixes.push_back({lane, after});
+            }
+            after = std::min(after, m_lcp[k]);
+        }
+        Apply(state, after, fixes, m_width);
+    }
+
+    // The up pass over rows hi down to lo at once, each reset and then its LCP taken: a lane
+    // reset at row k ends with the least LCP over [lo, k], the others with that of the stretch.
+    template <class T>
+    void UpOver(T* state, std::uint32_t lo, std::uint32_t hi, std::vector<std::uint32_t>& seen,
+                std::uint32_t& stamp, std::vector<LaneFix>& fixes) const {
+        ++stamp;
+        fixes.clear();
+        std::uint32_t running = kInfinite;
+        for (std::uint32_t k = lo; k <= hi; ++k) {
+            running = std::min(running, m_lcp[k]);
+            const std::uint32_t lane = m_laneOf[Slot(k)];
+            if (lane < m_lanes && seen[lane] != stamp) {
+                seen[lane] = stamp;
+                fixes.push_back({lane, running});
+            }
+        }
+        Apply(state, running, fixes, m_width);
+    }
+
+    // Both passes over block [a, z) from measured row to measured row; state enters as the down
+    // state after row a - 1 and leaves as the one after row z - 1, rising enters as the up state
+    // above row z - 1.
+    template <class T, class Sink>
+    void MeasuredRowsOfBlock(std::uint32_t a, std::uint32_t z, T* state, T* rising, T* down,
+                             Sink& sink) const {
+        const std::uint32_t w = m_width;
+        std::vector<std::uint32_t> seen(m_lanes, 0);
+        std::uint32_t stamp = 0;
+        std::vector<LaneFix> fixes;
+        std::uint32_t lo = a;  // rows from lo on wait for the down pass (lo's LCP may be in)
+        for (std::uint32_t i = a; i < z; ++i) {
+            if (RowOf(i) == kNone) continue;
+            DownOver(state, lo, i, false, seen, stamp, fixes);
+            std::copy(state, state + w, down + std::size_t{i - a} * w);
+            lo = i;
+        }
+        DownOver(state, lo, z - 1, true, seen, stamp, fixes);
+        std::uint32_t hi = z;  // rows below hi wait for the up pass
+        for (std::uint32_t i = z; i-- > a;) {
+            const std::uint32_t row = RowOf(i);
+            if (row == kNone) continue;
+            if (i + 1 < hi) UpOver(rising, i + 1, hi - 1, seen, stamp, fixes);
+            T* match = down + std::size_t{i - a} * w;
+            MaxInto(match, rising, w);
+            sink.Take(*this, i, row, match);
+            hi = i + 1;
+        }
+    }
+
     template <class T, class Sink>
     void Chunk(std::uint32_t c, Sink& sink) const {
         const std::uint32_t s = c * m_chunk, e = End(c);
@@ -278,6 +366,12 @@ class CSweep {
         for (std::uint32_t b = 0; b < blocks; ++b) {
             const std::uint32_t a = s + b * m_block;
             const std::uint32_t z = std::min(e, a + m_block);
+            if (m_measuredOnly) {
+                std::copy(up.begin() + std::size_t{b + 1} * w, up.begin() + std::size_t{b + 2} * w,
+                          rising.begin());
+                MeasuredRowsOfBlock(a, z, state.data(), rising.data(), down.data(), sink);
+                continue;
+            }
             for (std::uint32_t i = a; i < z; ++i) {
                 MinInto(state.data(), static_cast<T>(m_lcp[i]), w);
                 if (RowOf(i) != kNone)
@@ -308,6 +402,7 @@ class CSweep {
     std::uint32_t m_chunk;  // rows per chunk
     std::uint32_t m_block;  // rows per block
     std::uint32_t m_chunks;
+    bool m_measuredOnly;  // rows visited: those of measured texts only
     velmor::WorkCounter* m_progress;
     std::vector<std::uint8_t> m_masks8;
     std::vector<std::uint16_t> m_masks16;

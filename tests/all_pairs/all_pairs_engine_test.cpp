@@ -160,6 +160,14 @@ Cells ExpectedLengths(const std::vector<Entry>& set, Yardstick yardstick) {
     return cells;
 }
 
+// The cells a selection keeps.
+Cells Selected(const Cells& cells, const all_pairs::CellSelection& selection) {
+    Cells kept;
+    for (const auto& [cell, lengths] : cells)
+        if (selection.Selects(cell.first, cell.second)) kept.emplace(cell, lengths);
+    return kept;
+}
+
 // A cell's total and its samples, as ForEachPairSamples gives them.
 using SampledCells =
     std::map<std::pair<std::uint32_t, std::uint32_t>,
@@ -221,6 +229,12 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
     s.chunkRows = rng() % 3 == 0 ? 0 : 1 + rng() % 40;
     s.blockRows = rng() % 3 == 0 ? 0 : 1 + rng() % 16;
     s.wideTextIds = rng() % 2 == 0;
+    s.rowVisits = static_cast<all_pairs::RowVisits>(rng() % 3);
+    if (rng() % 2 == 0) {
+        s.cells.split = static_cast<std::uint32_t>(rng() % (set.size() + 1));
+        s.cells.withinFirst = rng() % 2 == 0;
+        s.cells.withinSecond = rng() % 2 == 0;
+    }
     if (rng() % 2 == 0) {
         std::uint64_t largest[2] = {0, 0};
         for (const Entry& e : set) {
@@ -244,10 +258,12 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
 }
 
 std::string Describe(const std::vector<Entry>& set, const Settings& s) {
-    std::string text = "threads " + std::to_string(s.threads) + " chunk " +
-                       std::to_string(s.chunkRows) + " block " + std::to_string(s.blockRows) +
-                       (s.wideTextIds ? " wide ids" : "") + " budget " +
-                       std::to_string(s.memoryBudget) + "; texts:";
+    std::string text =
+        "threads " + std::to_string(s.threads) + " chunk " + std::to_string(s.chunkRows) +
+        " block " + std::to_string(s.blockRows) + (s.wideTextIds ? " wide ids" : "") + " budget " +
+        std::to_string(s.memoryBudget) + " rows " + std::to_string(static_cast<int>(s.rowVisits)) +
+        " cells " + std::to_string(s.cells.split) + (s.cells.withinFirst ? "+" : "-") +
+        (s.cells.withinSecond ? "+" : "-") + "; texts:";
     for (const Entry& e : set)
         text += " " + std::to_string(e.text.size()) +
                 (e.hasSecond ? "+" + std::to_string(e.second.size()) : "");
@@ -262,7 +278,7 @@ TEST(AllPairsEngine, RandomSetsMatchNaiveSearch) {
         const std::vector<Entry> set = RandomSet(rng, 48);
         const Settings settings = RandomSettings(rng, set);
         SCOPED_TRACE("round " + std::to_string(round) + ": " + Describe(set, settings));
-        const Cells expected = ExpectedLengths(set, NaiveColumn);
+        const Cells expected = Selected(ExpectedLengths(set, NaiveColumn), settings.cells);
         ASSERT_EQ(EngineLengths(set, settings), expected);
         ASSERT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), settings),
                   TotalsOf(expected, set.size()));
@@ -315,9 +331,8 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     set.push_back({periodic, std::string(5000, 'C'), true});
 
     const Cells expected = ExpectedLengths(set, IndexColumn);
-    const std::vector<std::uint64_t> totals = TotalsOf(expected, set.size());
     EXPECT_GT(expected.at({3, 4})[2], 65535u);
-    Settings settings[4];
+    Settings settings[6];
     settings[0].threads = 1;
     settings[1].threads = 7;
     settings[1].chunkRows = 1000;
@@ -326,6 +341,12 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     settings[2].threads = 3;
     settings[2].memoryBudget = all_pairs::BlockBytes(2 * 70010, 2, all_pairs::Output::kLengths, 3);
     settings[3].threads = 0;
+    settings[4].threads = 5;
+    settings[4].rowVisits = all_pairs::RowVisits::measuredRows;
+    settings[4].blockRows = 100;
+    // Rows of the last four against columns of every text, as a matrix grows by four.
+    settings[5].cells.split = 3;
+    settings[5].cells.withinFirst = false;
     ASSERT_GT(all_pairs::PlanGroups(ColumnsOf(set), settings[2].memoryBudget,
                                     all_pairs::Output::kLengths, 3)
                   .size(),
@@ -333,12 +354,12 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     all_pairs::SampleRule rule;
     rule.step = 8;
     rule.floor = [](std::uint32_t a, std::uint32_t b) { return 10 + (a + b) % 3; };
-    const SampledCells samples = SamplesOf(expected, rule);
     for (const Settings& s : settings) {
         SCOPED_TRACE(Describe(set, s));
-        EXPECT_TRUE(EngineLengths(set, s) == expected);
-        EXPECT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), s), totals);
-        EXPECT_TRUE(EngineSamples(set, s, rule) == samples);
+        const Cells selected = Selected(expected, s.cells);
+        EXPECT_TRUE(EngineLengths(set, s) == selected);
+        EXPECT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), s), TotalsOf(selected, set.size()));
+        EXPECT_TRUE(EngineSamples(set, s, rule) == SamplesOf(selected, rule));
     }
 }
 
