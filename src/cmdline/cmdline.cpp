@@ -76,6 +76,10 @@ const char* gengetopt_args_info_help[] = {
     "  -b, --bootstrap=N          Number of bootstrap replicates of the distance \n"
     "                               matrix in whole-sequence mode, written to \n"
     "                               --replicates (with --seed)",
+    "      --extends=filename     The list extends that of this tile file of a \n"
+    "                               whole run: compute only the cells of the \n"
+    "                               sequences after it (with --tile-output, keep \n"
+    "                               the longer list's tile)",
     nullptr,
 };
 
@@ -94,6 +98,7 @@ constexpr int kTileOutputOption = 260;
 constexpr int kMergeOption = 261;
 constexpr int kDryRunOption = 262;
 constexpr int kFractionOption = 263;
+constexpr int kExtendsOption = 264;
 
 // clang-format off
 const struct option long_options[] = {
@@ -125,6 +130,7 @@ const struct option long_options[] = {
     {"model",          1, nullptr, 'M'},
     {"fraction",       1, nullptr, kFractionOption},
     {"bootstrap",      1, nullptr, 'b'},
+    {"extends",        1, nullptr, kExtendsOption},
     {nullptr,          0, nullptr, 0},
 };
 // clang-format on
@@ -216,6 +222,8 @@ const OptionField fields[] = {
      &Record::fraction_arg, &Record::fraction_orig, nullptr, nullptr, nullptr},
     {'b', "bootstrap", Kind::Positive, &Record::bootstrap_given, &Record::bootstrap_help, nullptr,
      &Record::bootstrap_orig, &Record::bootstrap_arg, nullptr, nullptr},
+    {kExtendsOption, "extends", Kind::Text, &Record::extends_given, &Record::extends_help,
+     &Record::extends_arg, &Record::extends_orig, nullptr, nullptr, nullptr},
 };
 
 // Whether text is one of the values of a Choice option.

@@ -77,6 +77,9 @@ struct gengetopt_args_info {
     int bootstrap_arg;                // bootstrap replicates of whole-sequence mode
     char* bootstrap_orig;             // --bootstrap as typed
     const char* bootstrap_help;       // help line of --bootstrap
+    char* extends_arg;                // tile file of the whole run whose list this one extends
+    char* extends_orig;               // --extends as typed
+    const char* extends_help;         // help line of --extends
 
     unsigned int help_given;            // --help seen
     unsigned int version_given;         // --version seen
@@ -106,6 +109,7 @@ struct gengetopt_args_info {
     unsigned int model_given;           // --model seen
     unsigned int fraction_given;        // --fraction seen
     unsigned int bootstrap_given;       // --bootstrap seen
+    unsigned int extends_given;         // --extends seen: only the cells of new sequences
 
     char** inputs;            // words that are not options (FASTA names), owned, in order
     unsigned int inputs_num;  // number of entries of inputs

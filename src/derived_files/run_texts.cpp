@@ -153,6 +153,11 @@ bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {
     return true;
 }
 
+void CRunTexts::LoadText(const std::string& sequence) {
+    Kept& kept = Judged(sequence);
+    ThrowIfUnread(kept.prepared.clean, kept.source.clean.shown);
+}
+
 const CRunTexts::Kept* CRunTexts::Find(const std::string& sequence) const {
     const auto found = m_texts.find(sequence);
     return found == m_texts.end() ? nullptr : &found->second;

@@ -51,6 +51,9 @@ class CRunTexts {
     // "Reading files: " line alone, for equal names. Failures throw (RunFailure) with their
     // messages.
     bool LoadPair(const std::string& seqA, const std::string& seqB);
+    // A sequence's clean text alone, read and checked as LoadPair reads A, without messages:
+    // for a run that measures no pair of it but must know its text.
+    void LoadText(const std::string& sequence);
 
     // Whether the sequence was loaded as A or B.
     bool Loaded(const std::string& sequence) const { return Find(sequence) != nullptr; }

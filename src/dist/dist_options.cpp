@@ -22,6 +22,7 @@ enum LongOnly {
     kForwardOnly,
     kAllLetters,
     kIndexDir,
+    kState,
 };
 
 const char* const kShortOptions = ":ho:t:m:qvb:a:V";
@@ -45,6 +46,7 @@ const option kLongOptions[] = {
     {"forward-only", no_argument, nullptr, kForwardOnly},
     {"all-letters", no_argument, nullptr, kAllLetters},
     {"index-dir", required_argument, nullptr, kIndexDir},
+    {"state", required_argument, nullptr, kState},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -112,6 +114,21 @@ void CheckCombinations(const DistOptions& options) {
             throw DistUsage(
                 "standard input cannot be both a FASTA file (-) and a list (-a -): give one of "
                 "them as a file.");
+        }
+    }
+    if (!options.state.empty()) {
+        // A later run finds the kept genomes by their names, and draws what this one drew.
+        if (!options.bootstrap.empty() && options.seed.empty()) {
+            throw DistUsage(
+                "--state keeps the bootstrap's replicates, which later runs must draw the same "
+                "way: add --seed=S.");
+        }
+        for (const std::string& file : options.files) {
+            if (file == "-") {
+                throw DistUsage(
+                    "--state finds the kept genomes by their file names, which standard input "
+                    "(-) has not: save it to a file and name that.");
+            }
         }
     }
     int fromStandardInput = 0;
@@ -208,6 +225,10 @@ DistOptions ParseDistOptions(int argc, char** argv) {
             case kIndexDir:
                 CheckValue(code, value, !value.empty(), "a folder");
                 options.indexDir = value;
+                break;
+            case kState:
+                CheckValue(code, value, !value.empty(), "a folder");
+                options.state = value;
                 break;
             case ':':
                 throw DistUsage(std::string("option ") +

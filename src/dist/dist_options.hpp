@@ -22,6 +22,7 @@ struct DistOptions {
                                  // main matrix on standard output
     std::string fraction;        // --fraction: the aligned-fraction matrix file, empty for none
     std::string indexDir;        // --index-dir: where derived files are kept, empty for none kept
+    std::string state;           // --state: the folder of the kept matrix, empty for none kept
     bool quiet = false;          // -q: no progress line, no warnings
     bool verbose = false;        // -v: the per-pair log on standard error
     bool truncateNames = false;  // 10-character labels for PHYLIP's programs

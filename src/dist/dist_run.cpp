@@ -1,5 +1,7 @@
 #include "dist/dist_run.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <iostream>
 #include <memory>
@@ -16,9 +18,13 @@
 #include "dist/standard_input_copy.hpp"
 #include "driver/matrix_generator.hpp"
 #include "driver/run_settings.hpp"
+#include "driver/tile_output.hpp"
 #include "parallel/thread_cap.hpp"
 
 namespace {
+
+// The kept matrix's file in a --state folder.
+constexpr const char* kStateTile = "matrix.tile";
 
 // Releases the options record however the run ends.
 struct RecordGuard {
@@ -59,6 +65,16 @@ void Fill(RecordGuard& guard, std::vector<std::string> words) {
     if (cmdline_parser_internal(static_cast<int>(words.size()), argv.data(), &guard.record, 0, 1, 1,
                                 nullptr) != 0)
         throw DistSystem("the options could not be passed on to the run.");
+}
+
+// The kept matrix of --state: extended when the folder holds one, kept there in any case. The
+// folder is made (with its parents) when it is not there.
+void KeepInState(const std::string& folder, RunSettings& settings) {
+    const std::string kept = folder + "/" + kStateTile;
+    PrepareTileFolder(kept);
+    struct stat status {};
+    if (lstat(kept.c_str(), &status) == 0) settings.extendsTile = kept;
+    settings.keptTile = kept;
 }
 
 int Run(int argc, char** argv) {
@@ -114,6 +130,7 @@ int Run(int argc, char** argv) {
     settings.rowLabels = labels;
     settings.messagePrefix = std::string(kDistPrefix) + "warning: ";
     settings.checkInputs = false;
+    if (!options.state.empty()) KeepInState(options.state, settings);
     // The table's aligned fractions are measured with the distances, between DNA letters.
     if (options.format == MatrixFormat::tsv && !options.allLetters) settings.fraction = true;
     const velmor::Console console(!options.verbose, true, !options.quiet);

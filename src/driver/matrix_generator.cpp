@@ -68,6 +68,25 @@ void WarnOfUnestimatedPairs(const std::vector<std::string>& files, const CMatrix
               << named << (pairs > kNamed ? ", ..." : "") << "." << std::endl;
 }
 
+// The cells the plan wants, in the run's mode.
+RunMatrices Measure(const std::vector<std::string>& files, const CTilePlan& plan,
+                    const RunSettings& settings, const CDerivedNames& names,
+                    const velmor::Console& console, const gengetopt_args_info& options,
+                    velmor::RunProgress& progress) {
+    switch (settings.mode) {
+        case RunMode::whole:
+            return settings.TalliesSegments() || settings.bootstrap != 0
+                       ? MeasureModels(files, plan, settings, names, console, progress)
+                       : MeasureWhole(files, plan, settings, names, console, progress);
+        case RunMode::sampling:
+            return MeasureSampling(files, plan, settings, names, console, progress,
+                                   options.replicates_given != 0);
+        case RunMode::wrongSampling:
+            break;
+    }
+    WrongSamplingOptions();
+}
+
 }  // namespace
 
 CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const RunSettings& settings,
@@ -97,26 +116,22 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
         bool planOnly = false;
         const CTilePlan plan = PlanTiles(options, settings, m_sequenceFiles, names, &planOnly);
         if (planOnly) return;
-        if (plan.IsTile()) PrepareTileFolder(options);
+        if (plan.IsTile()) PrepareTileFolder(TileFileName(options));
+        if (!settings.keptTile.empty()) PrepareTileFolder(settings.keptTile);
         velmor::RunProgress progress(console.ProgressShown());
-        switch (settings.mode) {
-            case RunMode::whole:
-                matrices =
-                    settings.TalliesSegments() || settings.bootstrap != 0
-                        ? MeasureModels(m_sequenceFiles, plan, settings, names, console, progress)
-                        : MeasureWhole(m_sequenceFiles, plan, settings, names, console, progress);
-                break;
-            case RunMode::sampling:
-                matrices = MeasureSampling(m_sequenceFiles, plan, settings, names, console,
-                                           progress, options.replicates_given != 0);
-                break;
-            case RunMode::wrongSampling:
-                WrongSamplingOptions();
+        if (plan.Extends() && plan.KeptCount() == m_sequenceFiles.size()) {
+            matrices = MeasureKeptOnly(m_sequenceFiles, plan, settings, names, console);
+        } else {
+            matrices = Measure(m_sequenceFiles, plan, settings, names, console, options, progress);
         }
         if (plan.IsTile()) {
             WriteTileFile(options, m_sequenceFiles, plan, matrices);
             return;
         }
+        plan.FillKeptCells(matrices);
+        // Kept before the matrices are symmetrised: a tile holds both directions of a pair.
+        if (!settings.keptTile.empty())
+            WriteKeptTile(options, settings, m_sequenceFiles, plan, matrices);
     }
     m_count = static_cast<std::int32_t>(m_sequenceFiles.size());
     m_distanceMatrix = std::move(matrices.distances);

@@ -123,6 +123,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
         segments ? std::uint64_t{settings.threads} * kPairBytesPerLetter * longest : 0;
     const std::uint64_t kept = n * n * CellBytes(settings) + pairWork;
     all_pairs::Settings engine = EngineSettings(settings, texts, kept);
+    engine.cells = plan.Cells(members);
     auto chanceOf = [&](std::uint32_t a, std::uint32_t b) {
         const double q = models::AgreementChance(model[a].composition, model[b].composition);
         return models::PairChance{models::AnchorFloor(model[b].searchedLetters, q), q};

@@ -25,6 +25,7 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     if (members.size() < 2) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     all_pairs::Settings engine = EngineSettings(settings, texts);
+    engine.cells = plan.Cells(members);
     const std::size_t n = columns.size();
     std::vector<std::uint64_t> totals(n * n, 0);
     try {
@@ -94,6 +95,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     if (members.size() < 2 || samples == 0) return result;
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     all_pairs::Settings engine = EngineSettings(settings, texts);
+    engine.cells = plan.Cells(members);
     const bool noOverlap = settings.noOverlap;
     const CompareForm form = settings.form;
     const std::uint32_t runSeed = settings.seed;
@@ -152,5 +154,22 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     } catch (const all_pairs::MemoryBudgetError& error) {
         MemoryTooSmall(settings, texts, error);
     }
+    return result;
+}
+
+RunMatrices MeasureKeptOnly(const std::vector<std::string>& files, const CTilePlan& plan,
+                            const RunSettings& settings, const CDerivedNames& names,
+                            const velmor::Console& console) {
+    const auto count = static_cast<std::uint32_t>(files.size());
+    RunMatrices result;
+    result.distances.Resize(count);
+    result.acsLengths.Resize(count);
+    if (settings.fraction) result.fractions.Resize(count);
+    result.replicates.resize(settings.bootstrap);
+    for (CMatrix<double>& replicate : result.replicates) replicate.Resize(count);
+    CRunTexts texts(TextOptions(settings), names, console);
+    for (const std::string& file : files) texts.LoadText(file);
+    result.texts = MatchedTexts(files, texts);
+    plan.CheckKeptTexts(result.texts);
     return result;
 }

@@ -6,7 +6,8 @@
 // pair is measured at once by the all-pairs engine, within the memory budget. A failure while
 // replaying ends the run after the same messages as a pair-by-pair run, before any measurement.
 // A tile replays only its own pairs and gives the engine only the texts of its two blocks; any
-// index that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's.
+// index that holds A and B gives the (A, B) cell exactly, so its cells are the whole run's. A run
+// that extends a kept tile measures only the cells of the sequences after the kept ones.
 #ifndef VELMOR_DRIVER_MEASURE_PAIRS_HPP
 #define VELMOR_DRIVER_MEASURE_PAIRS_HPP
 
@@ -31,5 +32,11 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                             const RunSettings& settings, const CDerivedNames& names,
                             const velmor::Console& console, velmor::RunProgress& progress,
                             bool replicates);
+
+// A run that extends a kept tile by no sequence: no cell measured, every text read and checked
+// against the tile, the matrices of the list's size.
+RunMatrices MeasureKeptOnly(const std::vector<std::string>& files, const CTilePlan& plan,
+                            const RunSettings& settings, const CDerivedNames& names,
+                            const velmor::Console& console);
 
 #endif

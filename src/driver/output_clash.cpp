@@ -132,7 +132,21 @@ void RefuseClashingOutputs(const gengetopt_args_info& options,
     if (options.tile_given != 0)
         outputs.push_back({"tile file, --tile-output", TileFileName(options)});
     CFileKeys keys;
-    std::optional<FileClash> clash = FindClash(keys, inputs, outputs, true);
+    std::optional<FileClash> clash;
+    if (!settings.extendsTile.empty()) {
+        // The kept tile read may be replaced by the longer list's, and by nothing else.
+        const std::vector<RunFile> others = inputs;
+        inputs.push_back({"tile file, --extends", settings.extendsTile});
+        clash = FindClash(keys, inputs, outputs, true);
+        if (!clash && !settings.keptTile.empty()) {
+            outputs.push_back({"tile file, --tile-output", settings.keptTile});
+            clash = FindClash(keys, others, outputs, true);
+        }
+    } else {
+        if (!settings.keptTile.empty())
+            outputs.push_back({"tile file, --tile-output", settings.keptTile});
+        clash = FindClash(keys, inputs, outputs, true);
+    }
     if (!clash && options.merge_given == 0 && options.dry_run_given == 0) {
         // The derived files the run may write (its own form's) must not be a file it reads. Two
         // names of one FASTA file (a.fa, ./a.fa) share theirs, which is harmless.

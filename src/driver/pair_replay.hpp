@@ -78,6 +78,7 @@ void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
     for (std::uint32_t i = 0; i < count; ++i)
         for (std::uint32_t j = 0; j < count; ++j)
             if (wanted(i, j)) pair(i, j);
+    if (plan.Extends()) plan.CheckKeptTexts(MatchedTexts(files, texts));
 }
 
 // The start of a whole-sequence loop: the pair loop replayed with its loading text ("Same

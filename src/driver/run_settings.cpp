@@ -36,6 +36,10 @@ RunSettings SettingsOf(const gengetopt_args_info& options) {
         (options.fraction_given != 0 && velmor::IsStandardOutput(options.fraction_arg));
     settings.longLabels = options.long_labels_given != 0;
     if (options.index_dir_given != 0) settings.indexFolder = options.index_dir_arg;
+    if (options.extends_given != 0) {
+        settings.extendsTile = options.extends_arg;
+        if (options.tile_output_given != 0) settings.keptTile = options.tile_output_arg;
+    }
     const std::string model = options.model_arg != nullptr ? options.model_arg : "acs";
     settings.model = model == "raw"  ? DistanceModel::raw
                      : model == "jc" ? DistanceModel::jc

@@ -52,6 +52,10 @@ struct RunSettings {
     // Whether the list is checked for input that is no FASTA text before the work (velmor dist
     // checks it itself, with its own messages).
     bool checkInputs = true;
+    // The kept tile of a whole run whose list this run's extends (--extends), and the file where
+    // this run keeps its own (--tile-output with --extends); empty for none.
+    std::string extendsTile;
+    std::string keptTile;
 
     // Whether the run tallies the segments between anchors (a substitution model, or the
     // aligned fraction).

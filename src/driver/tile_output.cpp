@@ -16,17 +16,19 @@
 #include "tiles/tile_merge.hpp"
 #include "tiles/tile_options.hpp"
 
-void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
-                   const CTilePlan& plan, const RunMatrices& matrices) {
+namespace {
+
+// Tile (i, j) of the plan's split: its cells, the texts of its blocks, written to name.
+void WriteTileCells(const std::string& name, std::uint32_t i, std::uint32_t j,
+                    const CellOptions& cellOptions, const std::vector<std::string>& files,
+                    const CTilePlan& plan, const RunMatrices& matrices) {
     const CBlockSplit& split = plan.Split();
-    const auto i = static_cast<std::uint32_t>(options.tile_i_arg);
-    const auto j = static_cast<std::uint32_t>(options.tile_j_arg);
     const auto count = static_cast<std::uint32_t>(files.size());
     TileFile tile;
     tile.blocks = split.Blocks();
     tile.i = i;
     tile.j = j;
-    tile.options = CellOptionsOf(options);
+    tile.options = cellOptions;
     for (std::uint32_t p = 0; p < count; ++p) {
         TileSequence sequence;
         sequence.name = files[p];
@@ -44,7 +46,7 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
     }
     for (std::uint32_t row = 0; row < count; ++row) {
         for (std::uint32_t column = 0; column < count; ++column) {
-            if (!plan.Wanted(row, column)) continue;
+            if (!split.TileHolds(i, j, row, column)) continue;
             TileCell cell;
             cell.row = row;
             cell.column = column;
@@ -59,7 +61,6 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
 
     // Through the writer of result files: a workflow never takes a half-written tile for a
     // finished one, and a failed run leaves an earlier tile file whole.
-    const std::string name = TileFileName(options);
     std::ostringstream text;
     WriteTile(text, tile);
     // A tile file is an output like a matrix file: the same messages and status when it fails.
@@ -76,8 +77,30 @@ void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::st
     if (!file.Write(bytes) || !file.Commit()) fail("writing");
 }
 
-void PrepareTileFolder(const gengetopt_args_info& options) {
-    const std::string name = TileFileName(options);
+}  // namespace
+
+void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
+                   const CTilePlan& plan, const RunMatrices& matrices) {
+    WriteTileCells(TileFileName(options), static_cast<std::uint32_t>(options.tile_i_arg),
+                   static_cast<std::uint32_t>(options.tile_j_arg), CellOptionsOf(options), files,
+                   plan, matrices);
+}
+
+CellOptions KeptCellOptions(const gengetopt_args_info& options, const RunSettings& settings) {
+    CellOptions cells = CellOptionsOf(options);
+    for (auto& [name, value] : cells)
+        if (name == "fraction") value = settings.fraction ? "1" : "0";
+    return cells;
+}
+
+void WriteKeptTile(const gengetopt_args_info& options, const RunSettings& settings,
+                   const std::vector<std::string>& files, const CTilePlan& plan,
+                   const RunMatrices& matrices) {
+    WriteTileCells(settings.keptTile, 0, 0, KeptCellOptions(options, settings), files, plan,
+                   matrices);
+}
+
+void PrepareTileFolder(const std::string& name) {
     const std::size_t slash = name.rfind('/');
     if (slash == std::string::npos || slash == 0) return;
     const std::string folder = name.substr(0, slash);

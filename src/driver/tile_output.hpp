@@ -8,16 +8,28 @@
 #include "cmdline/cmdline.h"
 #include "derived_files/derived_file_names.hpp"
 #include "driver/measure_pairs.hpp"
+#include "driver/run_settings.hpp"
 #include "driver/tile_plan.hpp"
+#include "tiles/cell_options.hpp"
 
 // Stores the cells of the plan's tile with what a merge checks (--tile-output, or
 // tile-I-J.tile). A tile file that cannot be written fails as a matrix file does.
 void WriteTileFile(const gengetopt_args_info& options, const std::vector<std::string>& files,
                    const CTilePlan& plan, const RunMatrices& matrices);
 
-// Before any work: the folder of the tile file exists (it is created, with its parents, when it
+// The cell options a kept tile records: those of the options, and the aligned fractions when
+// the run measures them (velmor dist's table does without --fraction).
+CellOptions KeptCellOptions(const gengetopt_args_info& options, const RunSettings& settings);
+
+// Stores every cell of the run's whole list as the tile of one block, in settings.keptTile, for
+// a later run that extends the list.
+void WriteKeptTile(const gengetopt_args_info& options, const RunSettings& settings,
+                   const std::vector<std::string>& files, const CTilePlan& plan,
+                   const RunMatrices& matrices);
+
+// Before any work: the folder of tile file name exists (it is created, with its parents, when it
 // does not) and may be written; otherwise throws SystemFailure (status 2) with the reason.
-void PrepareTileFolder(const gengetopt_args_info& options);
+void PrepareTileFolder(const std::string& name);
 
 struct MergedTiles {
     std::vector<std::string> files;  // the list

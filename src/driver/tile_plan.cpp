@@ -3,8 +3,11 @@
 #include <iostream>
 
 #include "driver/measure_models.hpp"
+#include "driver/tile_output.hpp"
 #include "suffix_array/sa_index.hpp"
+#include "tiles/cell_options.hpp"
 #include "tiles/input_files.hpp"
+#include "tiles/tile_extension.hpp"
 #include "tiles/tile_file.hpp"
 #include "tiles/tile_memory.hpp"
 
@@ -41,6 +44,7 @@ std::string TileLine(const std::vector<std::uint64_t>& sizes, const CBlockSplit&
 }  // namespace
 
 bool CTilePlan::Wanted(std::uint32_t i, std::uint32_t j) const {
+    if (m_kept != nullptr) return i >= KeptCount() || j >= KeptCount();
     if (m_tileI < 0) return true;
     return m_split->TileHolds(static_cast<std::uint32_t>(m_tileI),
                               static_cast<std::uint32_t>(m_tileJ), i, j);
@@ -55,11 +59,57 @@ std::vector<std::uint32_t> CTilePlan::Members(std::uint32_t count) const {
     return members;
 }
 
+all_pairs::CellSelection CTilePlan::Cells(const std::vector<std::uint32_t>& members) const {
+    all_pairs::CellSelection cells;
+    if (m_kept != nullptr) {
+        // Every member is a list position here: the kept ones first.
+        cells.split = KeptCount();
+        cells.withinFirst = false;
+    } else if (IsTile() && m_tileI != m_tileJ) {
+        // The members of block I come first; only cells between the two blocks are the tile's.
+        for (const std::uint32_t p : members)
+            if (m_split->BlockOf(p) == static_cast<std::uint32_t>(m_tileI)) ++cells.split;
+        cells.withinFirst = cells.withinSecond = false;
+    }
+    return cells;
+}
+
+std::uint32_t CTilePlan::KeptCount() const {
+    return m_kept == nullptr ? 0 : static_cast<std::uint32_t>(m_kept->sequences.size());
+}
+
+void CTilePlan::CheckKeptTexts(const std::vector<RunMatrices::MatchedText>& texts) const {
+    for (std::uint32_t p = 0; p < KeptCount(); ++p)
+        if (texts[p].read)
+            CheckKeptText(*m_kept, m_keptName, p, texts[p].length, texts[p].checksum);
+}
+
+void CTilePlan::FillKeptCells(RunMatrices& matrices) const {
+    if (m_kept == nullptr) return;
+    for (const TileCell& cell : m_kept->cells) {
+        matrices.distances[cell.row][cell.column] = cell.distance;
+        matrices.acsLengths[cell.row][cell.column] = cell.acs;
+        if (matrices.fractions.Size() != 0)
+            matrices.fractions[cell.row][cell.column] = cell.fraction;
+        for (std::size_t r = 0; r < matrices.replicates.size(); ++r)
+            matrices.replicates[r][cell.row][cell.column] = cell.replicates[r];
+    }
+}
+
 CTilePlan PlanTiles(const gengetopt_args_info& options, const RunSettings& settings,
                     const std::vector<std::string>& files, const CDerivedNames& names,
                     bool* finished) {
     CTilePlan plan;
     *finished = false;
+    if (!settings.extendsTile.empty()) {
+        plan.m_keptName = settings.extendsTile;
+        plan.m_kept = std::make_shared<const TileFile>(
+            ReadKeptTile(settings.extendsTile, files, KeptCellOptions(options, settings)));
+    }
+    if (!settings.keptTile.empty()) {
+        plan.m_inputSizes = StoredSizes(StoredInputs(files, settings, names));
+        plan.m_split = std::make_shared<const CBlockSplit>(plan.m_inputSizes, 1);
+    }
     if (options.blocks_given == 0 && options.dry_run_given == 0) return plan;
     const std::uint32_t blocks = options.blocks_given != 0 ? options.blocks_arg : 1;
     const auto count = static_cast<std::uint32_t>(files.size());

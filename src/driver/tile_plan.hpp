@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "all_pairs/columns.hpp"
 #include "cmdline/cmdline.h"
 #include "derived_files/derived_file_names.hpp"
+#include "driver/run_matrices.hpp"
 #include "driver/run_settings.hpp"
 #include "tiles/block_split.hpp"
+#include "tiles/tile_file.hpp"
 
 class CTilePlan {
   public:
@@ -20,9 +23,20 @@ class CTilePlan {
     // List positions whose texts the run measures: every one, or those of the tile's blocks.
     std::vector<std::uint32_t> Members(std::uint32_t count) const;
     bool IsTile() const { return m_tileI >= 0; }
-    // With --blocks: the split and the sizes it was made from.
+    // The cells the engine measures among members (the list positions of its columns).
+    all_pairs::CellSelection Cells(const std::vector<std::uint32_t>& members) const;
+    // With --blocks, or a tile to keep: the split and the sizes it was made from.
     const CBlockSplit& Split() const { return *m_split; }
     const std::vector<std::uint64_t>& InputSizes() const { return m_inputSizes; }
+
+    // With --extends: the kept tile, whose sequences come first in the list and whose cells
+    // between them are not computed again.
+    bool Extends() const { return m_kept != nullptr; }
+    std::uint32_t KeptCount() const;
+    // Throws CTileError when a kept sequence's clean text, as the run read it, is another.
+    void CheckKeptTexts(const std::vector<RunMatrices::MatchedText>& texts) const;
+    // The kept cells into matrices, which hold the list's size.
+    void FillKeptCells(RunMatrices& matrices) const;
 
   private:
     friend CTilePlan PlanTiles(const gengetopt_args_info&, const RunSettings&,
@@ -31,6 +45,8 @@ class CTilePlan {
     std::shared_ptr<const CBlockSplit> m_split;
     std::int32_t m_tileI = -1;  // with --tile: its blocks I and J; -1 without
     std::int32_t m_tileJ = -1;
+    std::shared_ptr<const TileFile> m_kept;
+    std::string m_keptName;
 };
 
 // The plan of the options over the list. With --dry-run it prints the memory estimates and sets

@@ -39,8 +39,8 @@ void CheckSameList(const NamedTile& first, const NamedTile& other) {
     }
 }
 
-// Options of other, or of the merge itself (with givenOnly, just those it gives), that
-// differ from the first tile's.
+}  // namespace
+
 void CheckSameOptions(const std::string& firstName, const CellOptions& first,
                       const std::string& otherName, const CellOptions& other, bool givenOnly) {
     for (std::size_t k = 0; k < first.size(); ++k) {
@@ -52,6 +52,8 @@ void CheckSameOptions(const std::string& firstName, const CellOptions& first,
         }
     }
 }
+
+namespace {
 
 // Every sequence's clean text the same wherever a tile used it: a tile computed from another
 // version of a file (rebuilt with other content) does not belong to the others.

@@ -19,6 +19,11 @@ struct MergedMatrices {
     std::vector<std::vector<double>> replicates;  // [r]: as they are, when the tiles hold them
 };
 
+// Options of other (with givenOnly, just those it gives) that differ from first's: throws
+// CTileError "<otherName> was made with other options than <firstName> (...)".
+void CheckSameOptions(const std::string& firstName, const CellOptions& first,
+                      const std::string& otherName, const CellOptions& other, bool givenOnly);
+
 // Each named file read (ReadTrustedTileFile) and checked (ReadTile) whole. Throws CTileError
 // naming the first that cannot be opened or read, is not to be trusted, or is damaged.
 std::vector<std::pair<std::string, TileFile>> ReadTileFiles(const std::vector<std::string>& files);

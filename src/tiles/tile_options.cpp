@@ -1,6 +1,38 @@
 #include "tiles/tile_options.hpp"
 
+namespace {
+
+bool Sampling(const gengetopt_args_info& options) {
+    return options.samples_given != 0 &&
+           (options.sample_size_given != 0 || options.portion_given != 0);
+}
+
+// A run that extends a kept tile computes cells of a whole run on its longer list.
+std::string ExtensionProblem(const gengetopt_args_info& options) {
+    if (options.merge_given != 0 || options.blocks_given != 0 || options.tile_given != 0 ||
+        options.dry_run_given != 0) {
+        return "--extends computes the whole matrices of its list: it takes no --blocks, "
+               "--tile, --merge or --dry-run.";
+    }
+    if (Sampling(options) && options.replicates_given != 0) {
+        return "--replicates needs the windows of every sample, which tile files do not keep: "
+               "run it without tiles.";
+    }
+    if (Sampling(options) && options.seed_given == 0) {
+        return "a sampling run that extends a tile needs --seed, so that it draws the windows "
+               "one whole run would draw.";
+    }
+    if (options.bootstrap_given != 0 && options.seed_given == 0) {
+        return "a bootstrap run that extends a tile needs --seed, so that it draws the block "
+               "weights one whole run would draw.";
+    }
+    return "";
+}
+
+}  // namespace
+
 std::string TileOptionsProblem(const gengetopt_args_info& options) {
+    if (options.extends_given != 0) return ExtensionProblem(options);
     if (options.merge_given != 0) {
         if (options.blocks_given != 0 || options.tile_given != 0 ||
             options.tile_output_given != 0 || options.dry_run_given != 0) {
@@ -29,8 +61,7 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
     }
     // Without a seed every job would draw its windows from its own clock, and the tiles would
     // not add up to any one run.
-    const bool sampling = options.samples_given != 0 &&
-                          (options.sample_size_given != 0 || options.portion_given != 0);
+    const bool sampling = Sampling(options);
     if (options.tile_given != 0 && sampling && options.seed_given == 0) {
         return "a sampling tile needs --seed, so that every tile draws the windows one whole run "
                "would draw.";

@@ -47,6 +47,7 @@ const std::pair<const char*, Counter> counters[] = {
     {"model", &gengetopt_args_info::model_given},
     {"fraction", &gengetopt_args_info::fraction_given},
     {"bootstrap", &gengetopt_args_info::bootstrap_given},
+    {"extends", &gengetopt_args_info::extends_given},
 };
 
 const Text owned_texts[] = {
@@ -94,7 +95,7 @@ TEST_F(ParserTest, InitSetsDefaultsAndFreeReleasesEverything) {
         m_record.quiet_help,      m_record.index_dir_help,      m_record.blocks_help,
         m_record.tile_help,       m_record.tile_output_help,    m_record.merge_help,
         m_record.dry_run_help,    m_record.model_help,          m_record.fraction_help,
-        m_record.bootstrap_help};
+        m_record.bootstrap_help,  m_record.extends_help};
     const int lines = static_cast<int>(sizeof helps / sizeof helps[0]);
     for (int i = 0; i < lines; ++i) EXPECT_EQ(helps[i], gengetopt_args_info_help[i]) << i;
     EXPECT_EQ(gengetopt_args_info_help[lines], nullptr);

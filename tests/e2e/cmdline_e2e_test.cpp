@@ -75,6 +75,10 @@ const char kHelp[] =
     "  -b, --bootstrap=N          Number of bootstrap replicates of the distance \n"
     "                               matrix in whole-sequence mode, written to \n"
     "                               --replicates (with --seed)\n"
+    "      --extends=filename     The list extends that of this tile file of a \n"
+    "                               whole run: compute only the cells of the \n"
+    "                               sequences after it (with --tile-output, keep \n"
+    "                               the longer list's tile)\n"
     "  dist [OPTIONS] FILE...     As first word: distances of genomes (dist --help)\n";
 
 const char kRequired[] = "velmor: '--arg-file' ('-a') option required\n";
