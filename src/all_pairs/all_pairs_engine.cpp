@@ -83,10 +83,34 @@ std::vector<Side> SidesOf(const Block& block, const CellSelection& cells) {
     return sides;
 }
 
+// Whether the side's sweeps visit its measured rows only. Stepping over the rows between
+// measured ones pays off once those are a third of the index or more: with both strands (half
+// the rows are reverse strands, never measured), in tiles and in a list that grows.
+bool MeasuredRowsOnly(const Settings& settings, const CGeneralizedIndex& index,
+                      const std::vector<Column>& columns, const Block& block, const Side& side) {
+    if (settings.rowVisits != RowVisits::automatic)
+        return settings.rowVisits == RowVisits::measuredRows;
+    std::uint64_t measured = 0;
+    for (const std::uint32_t x : side.rows) measured += columns[block.members[x]].text.size;
+    return measured * 3 < std::uint64_t{index.Size()} * 2;
+}
+
+// Lanes per sweep of a side, at most: sweeps of the measured rows take more, as many as the
+// budget leaves room for beside held bytes.
+std::size_t MostLanes(const Side& side, bool measuredRowsOnly, std::uint64_t indexSize,
+                      std::uint64_t held, std::uint64_t budget, unsigned threads) {
+    std::size_t lanes = std::min<std::size_t>(side.lanes.size(),
+                                              measuredRowsOnly ? kMaxMeasuredRowsLanes : kMaxLanes);
+    const auto rows = static_cast<std::uint32_t>(side.rows.size());
+    while (lanes > kMaxLanes &&
+           held + SweepBytes(indexSize, static_cast<std::uint32_t>(lanes), rows, threads) > budget)
+        lanes /= 2;
+    return std::max<std::size_t>(lanes, std::min<std::size_t>(side.lanes.size(), kMaxLanes));
+}
+
 // A sweep plan over a block's members: the side's rows against its lanes [first, last).
-SweepPlan PlanOf(const Settings& settings, const CGeneralizedIndex& index,
-                 const std::vector<Column>& columns, const Block& block, const Side& side,
-                 std::size_t first, std::size_t last) {
+SweepPlan PlanOf(const Settings& settings, const Block& block, const Side& side, std::size_t first,
+                 std::size_t last, bool measuredRowsOnly) {
     const std::size_t memberCount = block.members.size();
     SweepPlan plan;
     plan.chunkRows = settings.chunkRows;
@@ -98,19 +122,11 @@ SweepPlan PlanOf(const Settings& settings, const CGeneralizedIndex& index,
         const std::uint32_t y = side.lanes[k];
         plan.laneOfText[2 * y] = plan.laneOfText[2 * y + 1] = static_cast<std::uint32_t>(k - first);
     }
-    std::uint64_t measured = 0;
-    for (std::size_t r = 0; r < side.rows.size(); ++r) {
+    for (std::size_t r = 0; r < side.rows.size(); ++r)
         plan.rowOfText[2 * side.rows[r]] = static_cast<std::uint32_t>(r);
-        measured += columns[block.members[side.rows[r]]].text.size;
-    }
     plan.lanes = static_cast<std::uint32_t>(last - first);
     plan.rows = static_cast<std::uint32_t>(side.rows.size());
-    // Visiting the rows between measured ones in a scalar step each pays off when they are
-    // most of the index.
-    constexpr std::uint64_t kSparseShare = 4;
-    plan.measuredRowsOnly = settings.rowVisits == RowVisits::automatic
-                                ? measured * kSparseShare < index.Size()
-                                : settings.rowVisits == RowVisits::measuredRows;
+    plan.measuredRowsOnly = measuredRowsOnly;
     return plan;
 }
 
@@ -155,10 +171,16 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
     for (const Block& block : SelectedBlocks(groups, settings.cells)) {
         const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds,
                                       settings.progress);
+        const std::uint64_t held = CGeneralizedIndex::HeldBytes(
+            index.Size(), static_cast<std::uint32_t>(block.members.size()), false,
+            settings.wideTextIds);
         for (const Side& side : SidesOf(block, settings.cells)) {
-            for (std::size_t first = 0; first < side.lanes.size(); first += kMaxLanes) {
-                const std::size_t last = std::min(side.lanes.size(), first + kMaxLanes);
-                const SweepPlan plan = PlanOf(settings, index, columns, block, side, first, last);
+            const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side);
+            const std::size_t lanes =
+                MostLanes(side, sparse, index.Size(), held, settings.memoryBudget, threads);
+            for (std::size_t first = 0; first < side.lanes.size(); first += lanes) {
+                const std::size_t last = std::min(side.lanes.size(), first + lanes);
+                const SweepPlan plan = PlanOf(settings, block, side, first, last, sparse);
                 const std::vector<std::uint64_t> totals = SweepTotals(index, plan, threads);
                 for (std::size_t r = 0; r < side.rows.size(); ++r) {
                     const std::uint32_t x = side.rows[r];
@@ -216,7 +238,9 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
             }
             // As many lanes per sweep as the budget leaves room for; the plan made room for one.
             const auto rows = static_cast<std::uint32_t>(side.rows.size());
-            std::size_t lanes = std::min<std::size_t>(side.lanes.size(), kMaxLanes);
+            const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side);
+            std::size_t lanes = std::min<std::size_t>(side.lanes.size(),
+                                                      sparse ? kMaxMeasuredRowsLanes : kMaxLanes);
             auto bytes = [&](std::size_t l) {
                 return held +
                        SweepBytes(index.Size(), static_cast<std::uint32_t>(l), rows, threads) +
@@ -226,7 +250,7 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
                 lanes = std::max<std::size_t>(1, lanes / 2);
             for (std::size_t first = 0; first < side.lanes.size(); first += lanes) {
                 const std::size_t last = std::min(side.lanes.size(), first + lanes);
-                const SweepPlan plan = PlanOf(settings, index, columns, block, side, first, last);
+                const SweepPlan plan = PlanOf(settings, block, side, first, last, sparse);
                 work.cells.clear();
                 for (std::uint32_t r = 0; r < rows; ++r) {
                     const std::uint32_t x = side.rows[r];
@@ -304,20 +328,37 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
             std::vector<std::uint32_t> out(rowSlots[plan.rows] * plan.lanes, 0);
             output.out = out.data();
             const std::vector<std::uint64_t> totals = SweepSamples(index, plan, output, threads);
-            // One cell at a time from a shared counter: the work of a cell varies with its pair.
-            velmor::parallel_for(work.cells.size(), threads, [&](std::size_t c) {
-                const SweepCell& cell = work.cells[c];
-                std::vector<MatchSample> samples;
-                for (std::uint64_t slot = rowSlots[cell.row]; slot < rowSlots[cell.row + 1];
-                     ++slot) {
-                    const std::uint32_t length = out[slot * plan.lanes + cell.lane];
-                    if (length != 0)
-                        samples.push_back(
-                            {static_cast<std::uint32_t>((slot - rowSlots[cell.row]) << shift),
-                             length});
+            // A unit of work is up to kCellsPerUnit cells of one row (the cells come row by row):
+            // it reads the row's slots once, its lanes side by side, where one cell alone would
+            // read one value per slot a whole slot apart. Units go from a shared counter: the
+            // work of a cell varies with its pair.
+            constexpr std::size_t kCellsPerUnit = 64;
+            std::vector<std::pair<std::size_t, std::size_t>> units;  // cells [first, second)
+            for (std::size_t from = 0; from < work.cells.size();) {
+                std::size_t to = from + 1;
+                while (to < work.cells.size() && to - from < kCellsPerUnit &&
+                       work.cells[to].row == work.cells[from].row)
+                    ++to;
+                units.emplace_back(from, to);
+                from = to;
+            }
+            velmor::parallel_for(units.size(), threads, [&](std::size_t u) {
+                const auto [from, to] = units[u];
+                const std::uint32_t r = work.cells[from].row;
+                std::vector<std::vector<MatchSample>> samples(to - from);
+                for (std::uint64_t slot = rowSlots[r]; slot < rowSlots[r + 1]; ++slot) {
+                    const std::uint32_t* values = &out[slot * plan.lanes];
+                    const auto position = static_cast<std::uint32_t>((slot - rowSlots[r]) << shift);
+                    for (std::size_t c = from; c < to; ++c) {
+                        const std::uint32_t length = values[work.cells[c].lane];
+                        if (length != 0) samples[c - from].push_back({position, length});
+                    }
                 }
-                visit(cell.a, cell.b, totals[std::size_t{cell.row} * plan.lanes + cell.lane],
-                      samples);
+                for (std::size_t c = from; c < to; ++c) {
+                    const SweepCell& cell = work.cells[c];
+                    visit(cell.a, cell.b, totals[std::size_t{r} * plan.lanes + cell.lane],
+                          samples[c - from]);
+                }
             });
         });
 }

@@ -78,9 +78,10 @@ class CSweep {
           m_chunks((index.Size() + m_chunk - 1) / m_chunk),
           m_measuredOnly(plan.measuredRowsOnly),
           m_progress(plan.progress),
-          m_masks8(MaskTable<std::uint8_t>(plan.lanes, m_width)),
-          m_masks16(MaskTable<std::uint16_t>(plan.lanes, m_width)),
-          m_masks32(MaskTable<std::uint32_t>(plan.lanes, m_width)) {
+          // The masks reset lanes row by row; a sweep of the measured rows has no use for them.
+          m_masks8(MaskTable<std::uint8_t>(m_measuredOnly ? 0 : plan.lanes, m_width)),
+          m_masks16(MaskTable<std::uint16_t>(m_measuredOnly ? 0 : plan.lanes, m_width)),
+          m_masks32(MaskTable<std::uint32_t>(m_measuredOnly ? 0 : plan.lanes, m_width)) {
         // Tables indexed by text id + 1, so that kNoText (all ones) lands on entry 0.
         m_laneOf.assign(plan.laneOfText.size() + 1, plan.lanes);
         m_rowOf.assign(plan.rowOfText.size() + 1, kNone);

@@ -19,14 +19,16 @@
 namespace all_pairs {
 
 constexpr std::uint32_t kNone = ~std::uint32_t{0};
-// Lanes in one sweep at most; more columns take more sweeps.
+// Lanes in one sweep at most; more columns take more sweeps. A sweep of the measured rows only
+// works per row apart from its lanes, so it takes many more at once.
 constexpr std::uint32_t kMaxLanes = 128;
+constexpr std::uint32_t kMaxMeasuredRowsLanes = 1024;
 
 // Which texts of an index one sweep measures (rows) and against which columns (lanes).
 struct SweepPlan {
     std::vector<std::uint32_t> laneOfText;  // per text id of the index: its lane, or kNone
     std::vector<std::uint32_t> rowOfText;   // per text id: its row, or kNone
-    std::uint32_t lanes = 0;                // 1 .. kMaxLanes
+    std::uint32_t lanes = 0;  // 1 .. kMaxLanes, or kMaxMeasuredRowsLanes with measuredRowsOnly
     std::uint32_t rows = 0;
     std::uint32_t chunkRows = 0;  // as in Settings
     std::uint32_t blockRows = 0;

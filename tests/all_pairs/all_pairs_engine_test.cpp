@@ -363,6 +363,49 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     }
 }
 
+// More columns than one sweep of every row takes: a sweep of the measured rows takes them all at
+// once, or as many as the budget leaves room for; a few rows against many columns (a list that
+// grows) and every cell.
+TEST(AllPairsEngine, ManyColumnsInSweepsOfTheMeasuredRowsMatchNaiveSearch) {
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("VELMOR_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const std::string ancestor = RandomText(rng, 40, "ACGT");
+    std::vector<Entry> set;
+    for (int k = 0; k < 300; ++k) {
+        Entry e;
+        e.text = ancestor;
+        for (char& c : e.text)
+            if (rng() % 6 == 0) c = "ACGT"[rng() % 4];
+        e.text = e.text.substr(0, 20 + rng() % 21);
+        e.hasSecond = k % 3 == 0;
+        if (e.hasSecond) e.second = std::string(e.text.rbegin(), e.text.rend());
+        set.push_back(e);
+    }
+    const Cells expected = ExpectedLengths(set, NaiveColumn);
+    for (const std::uint32_t split : {0u, 290u}) {
+        Settings s;
+        s.threads = 3;
+        s.rowVisits = all_pairs::RowVisits::measuredRows;
+        s.cells.split = split;
+        s.cells.withinFirst = split == 0;
+        std::uint64_t joined = 0;
+        for (const Entry& e : set)
+            joined += e.text.size() + 1 + (e.hasSecond ? e.second.size() + 1 : 0);
+        for (const bool tight : {false, true}) {
+            // The least budget of one block: room for fewer lanes than every column.
+            s.memoryBudget =
+                tight ? std::max(all_pairs::BlockBytes(joined, 300, all_pairs::Output::kLengths, 3),
+                                 all_pairs::BlockBytes(joined, 300, all_pairs::Output::kTotals, 3))
+                      : ~std::uint64_t{0};
+            SCOPED_TRACE(Describe(set, s));
+            const Cells selected = Selected(expected, s.cells);
+            EXPECT_TRUE(EngineLengths(set, s) == selected);
+            EXPECT_EQ(all_pairs::OverlapTotals(ColumnsOf(set), s), TotalsOf(selected, set.size()));
+        }
+    }
+}
+
 TEST(AllPairsEngine, BudgetBelowTheSmallestBlockIsRefusedWithItsFigures) {
     const std::vector<Entry> set = {{std::string(10000, 'A'), "", false},
                                     {std::string(9000, 'C'), "", false}};
