@@ -2,6 +2,11 @@
 
 namespace {
 
+// Sampling mode's replicates, which no tile keeps.
+constexpr const char* kReplicatesNeedTheWindows =
+    "--replicates needs the windows of every sample, which tile files do not keep: run it "
+    "without tiles.";
+
 bool Sampling(const gengetopt_args_info& options) {
     return options.samples_given != 0 &&
            (options.sample_size_given != 0 || options.portion_given != 0);
@@ -15,8 +20,7 @@ std::string ExtensionProblem(const gengetopt_args_info& options) {
                "--tile, --merge or --dry-run.";
     }
     if (Sampling(options) && options.replicates_given != 0) {
-        return "--replicates needs the windows of every sample, which tile files do not keep: "
-               "run it without tiles.";
+        return kReplicatesNeedTheWindows;
     }
     if (Sampling(options) && options.seed_given == 0) {
         return "a sampling run that extends a tile needs --seed, so that it draws the windows "
@@ -40,8 +44,7 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
                    "--dry-run.";
         }
         if (options.replicates_given != 0 && options.bootstrap_given == 0) {
-            return "--replicates needs the windows of every sample, which tile files do not "
-                   "keep: run it without tiles.";
+            return kReplicatesNeedTheWindows;
         }
         return "";
     }
@@ -56,8 +59,7 @@ std::string TileOptionsProblem(const gengetopt_args_info& options) {
             return "a bootstrap tile keeps its replicates in its tile file: --replicates goes "
                    "with --merge.";
         }
-        return "--replicates needs the windows of every sample, which tile files do not keep: "
-               "run it without tiles.";
+        return kReplicatesNeedTheWindows;
     }
     // Without a seed every job would draw its windows from its own clock, and the tiles would
     // not add up to any one run.
