@@ -95,12 +95,26 @@ bool MeasuredRowsOnly(const Settings& settings, const CGeneralizedIndex& index,
     return measured * 3 < std::uint64_t{index.Size()} * 2;
 }
 
+// Lanes one sweep of the side's rows takes at most. A sweep of the measured rows takes more than
+// kMaxLanes, as long as each worker's sums of every row stay near its cache (they are added to
+// in the order of the suffix array, a row at random each time): measured, 3,000 rows sweep
+// fastest at 256 lanes, 1,000 at 1,024.
+std::size_t LanesPerSweep(const Side& side, bool measuredRowsOnly) {
+    constexpr std::uint64_t kSumsBytes = 4 << 20;
+    std::uint64_t lanes = kMaxLanes;
+    if (measuredRowsOnly) {
+        const std::uint64_t fitting = kSumsBytes / (4 * std::max<std::size_t>(1, side.rows.size()));
+        lanes = std::clamp<std::uint64_t>(fitting / kMaxLanes * kMaxLanes, kMaxLanes,
+                                          kMaxMeasuredRowsLanes);
+    }
+    return std::min<std::size_t>(side.lanes.size(), lanes);
+}
+
 // Lanes per sweep of a side, at most: sweeps of the measured rows take more, as many as the
 // budget leaves room for beside held bytes.
 std::size_t MostLanes(const Side& side, bool measuredRowsOnly, std::uint64_t indexSize,
                       std::uint64_t held, std::uint64_t budget, unsigned threads) {
-    std::size_t lanes = std::min<std::size_t>(side.lanes.size(),
-                                              measuredRowsOnly ? kMaxMeasuredRowsLanes : kMaxLanes);
+    std::size_t lanes = LanesPerSweep(side, measuredRowsOnly);
     const auto rows = static_cast<std::uint32_t>(side.rows.size());
     while (lanes > kMaxLanes &&
            held + SweepBytes(indexSize, static_cast<std::uint32_t>(lanes), rows, threads) > budget)
@@ -239,8 +253,7 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
             // As many lanes per sweep as the budget leaves room for; the plan made room for one.
             const auto rows = static_cast<std::uint32_t>(side.rows.size());
             const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side);
-            std::size_t lanes = std::min<std::size_t>(side.lanes.size(),
-                                                      sparse ? kMaxMeasuredRowsLanes : kMaxLanes);
+            std::size_t lanes = LanesPerSweep(side, sparse);
             auto bytes = [&](std::size_t l) {
                 return held +
                        SweepBytes(index.Size(), static_cast<std::uint32_t>(l), rows, threads) +
