@@ -8,9 +8,10 @@
 // start of each block of rows from each lane's first row in the block and the block's running
 // minimum (a step per lane and block, not a vector step per row); then per block the down pass
 // keeps f for the block's measured rows, and the up pass of the block combines. The chunks'
-// summaries come the same way, from each lane's first and last rows. When the measured rows are
-// few, the passes go the same way from one measured row to the next: a scalar step per row
-// between them and a vector step per measured row.
+// summaries come the same way, from each lane's first and last rows. Where many rows are not
+// measured (the reverse strands, the texts of a tile's other block or of a list's old part), the
+// passes go the same way from one measured row to the next: a scalar step per row between them
+// and a vector step per measured row.
 #include "all_pairs/lcp_sweep.hpp"
 
 #include <algorithm>
@@ -133,8 +134,9 @@ class CSweep {
         velmor::ForEachChunk(
             0, m_chunks, threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
                 auto sink = makeSink();
+                ChunkBuffers buffers;
                 for (std::uint32_t c = from; c < to; ++c) {
-                    Dispatch(c, [&](auto zero) { Chunk<decltype(zero)>(c, sink); });
+                    Dispatch(c, [&](auto zero) { Chunk<decltype(zero)>(c, sink, buffers); });
                     if (m_progress != nullptr)
                         m_progress->Add(std::uint64_t{End(c) - c * m_chunk} * m_lanes);
                 }
@@ -264,6 +266,28 @@ class CSweep {
         }
     }
 
+    // The lane vectors of a chunk's passes in one lane type, kept by a worker from chunk to chunk:
+    // allocated anew, the largest of them came from the system and went back at every chunk.
+    template <class T>
+    struct LaneBuffers {
+        std::vector<T> up, down, state, rising;
+    };
+    struct ChunkBuffers {
+        LaneBuffers<std::uint8_t> narrow;
+        LaneBuffers<std::uint16_t> middle;
+        LaneBuffers<std::uint32_t> wide;
+        template <class T>
+        LaneBuffers<T>& Of() {
+            if constexpr (sizeof(T) == 1) {
+                return narrow;
+            } else if constexpr (sizeof(T) == 2) {
+                return middle;
+            } else {
+                return wide;
+            }
+        }
+    };
+
     // A lane reset in a stretch of rows, and the value it has at the stretch's end.
     struct LaneFix {
         std::uint32_t lane;
@@ -350,20 +374,26 @@ class CSweep {
     }
 
     template <class T, class Sink>
-    void Chunk(std::uint32_t c, Sink& sink) const {
+    void Chunk(std::uint32_t c, Sink& sink, ChunkBuffers& buffers) const {
         const std::uint32_t s = c * m_chunk, e = End(c);
         const std::uint32_t blocks = (e - s + m_block - 1) / m_block;
         const std::uint32_t w = m_width;
         const std::size_t at = std::size_t{c} * m_lanes;
-        std::vector<T> up((std::size_t{blocks} + 1) * w);
-        std::vector<T> down(std::size_t{m_block} * w);
-        std::vector<T> state(w);
+        // Every entry is written before it is read; only the padding lanes stay as they are (0).
+        LaneBuffers<T>& buffer = buffers.Of<T>();
+        std::vector<T>& up = buffer.up;
+        std::vector<T>& down = buffer.down;
+        std::vector<T>& state = buffer.state;
+        std::vector<T>& rising = buffer.rising;
+        up.resize((std::size_t{blocks} + 1) * w);
+        down.resize(std::size_t{m_block} * w);
+        state.resize(w);
+        rising.resize(w);
 
         Narrow(&m_upIn[at], m_chunkMax[c], state.data());
         UpAtBlockStarts(s, e, blocks, state.data(), up.data());
 
         Narrow(&m_downIn[at], m_chunkMax[c], state.data());
-        std::vector<T> rising(w);
         for (std::uint32_t b = 0; b < blocks; ++b) {
             const std::uint32_t a = s + b * m_block;
             const std::uint32_t z = std::min(e, a + m_block);

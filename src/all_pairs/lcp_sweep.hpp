@@ -32,7 +32,8 @@ struct SweepPlan {
     std::uint32_t rows = 0;
     std::uint32_t chunkRows = 0;  // as in Settings
     std::uint32_t blockRows = 0;
-    // Visit only the rows of measured texts one by one: worth it when they are few.
+    // Visit only the rows of measured texts one by one, stepping over the others in one scalar
+    // pass: worth it when those are a large part of the index.
     bool measuredRowsOnly = false;
     velmor::WorkCounter* progress = nullptr;  // rows x lanes swept are added to it
 };

@@ -82,14 +82,18 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     }
     CRunTexts texts(TextOptions(settings), names, console);
     std::vector<std::uint32_t> windowLength(count, 0);
-    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
-        if (texts.LoadPair(files[i], files[j])) {
-            windowLength[i] = WindowLength(settings.sampling, texts.Length(files[i]), files[i]);
-        } else if (i != j) {
-            for (std::uint32_t s = 0; s < samples; ++s)
-                console.Log() << "Same files..." << std::endl;
-        }
-    });
+    ReplayPairs(files, plan, settings, texts, progress, console.Quiet(),
+                [&](std::uint32_t i, std::uint32_t j) {
+                    if (texts.LoadPair(files[i], files[j])) {
+                        windowLength[i] =
+                            WindowLength(settings.sampling, texts.Length(files[i]), files[i]);
+                        return true;
+                    }
+                    if (i != j)
+                        for (std::uint32_t s = 0; s < samples; ++s)
+                            console.Log() << "Same files..." << std::endl;
+                    return false;
+                });
     result.texts = MatchedTexts(files, texts);
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2 || samples == 0) return result;

@@ -68,9 +68,12 @@ std::vector<std::uint32_t> ReplayWholeLoads(const std::vector<std::string>& file
                                             const CTilePlan& plan, const RunSettings& settings,
                                             CRunTexts& texts, velmor::RunProgress& progress,
                                             const velmor::Console& console, RunMatrices& result) {
-    ReplayPairs(files, plan, settings, texts, progress, [&](std::uint32_t i, std::uint32_t j) {
-        if (!texts.LoadPair(files[i], files[j])) console.Log() << "Same files..." << std::endl;
-    });
+    ReplayPairs(files, plan, settings, texts, progress, console.Quiet(),
+                [&](std::uint32_t i, std::uint32_t j) {
+                    if (texts.LoadPair(files[i], files[j])) return true;
+                    console.Log() << "Same files..." << std::endl;
+                    return false;
+                });
     result.texts = MatchedTexts(files, texts);
     return plan.Members(static_cast<std::uint32_t>(files.size()));
 }

@@ -56,12 +56,15 @@ std::vector<RunMatrices::MatchedText> MatchedTexts(const std::vector<std::string
                                                    const CRunTexts& texts);
 
 // Replays the pair loop over the wanted cells: every text prepared ahead, in the replay's order,
-// while each pair goes through `pair(i, j)` in turn. The work ahead ends before the stage does,
-// however the replay ends.
+// while each pair goes through `pair(i, j)` in turn, which returns whether A and B were loaded
+// and checked in their roles. The work ahead ends before the stage does, however the replay
+// ends. A quiet run prints nothing per pair, and a pair whose A and B have both been checked in
+// those roles before can fail no check: such pairs are left out, so that the replay of N texts
+// costs N steps, not N squared, with the same failures and files as the whole loop.
 template <class Pair>
 void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
                  const RunSettings& settings, CRunTexts& texts, velmor::RunProgress& progress,
-                 Pair pair) {
+                 bool quiet, Pair pair) {
     const auto stage = progress.Begin(kPreparing, 0);
     struct AheadEnd {
         CRunTexts& texts;
@@ -75,9 +78,13 @@ void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
     DeclareStages(progress, bytes, static_cast<double>(bytes) * (members + indexUnits));
     stage->SetUnits(bytes);
     const auto count = static_cast<std::uint32_t>(files.size());
-    for (std::uint32_t i = 0; i < count; ++i)
-        for (std::uint32_t j = 0; j < count; ++j)
-            if (wanted(i, j)) pair(i, j);
+    std::vector<std::uint8_t> checkedAsA(count, 0), checkedAsB(count, 0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        for (std::uint32_t j = 0; j < count; ++j) {
+            if (!wanted(i, j) || (quiet && checkedAsA[i] && checkedAsB[j])) continue;
+            if (pair(i, j)) checkedAsA[i] = checkedAsB[j] = 1;
+        }
+    }
     if (plan.Extends()) plan.CheckKeptTexts(MatchedTexts(files, texts));
 }
 
