@@ -60,16 +60,22 @@ void CRunTexts::PrepareAhead(const std::vector<std::string>& files,
                              std::uint64_t bytes, velmor::WorkCounter* progress) {
     // In the order LoadPair meets them: A, then B, of each pair of different names; a file is
     // searched when it is B of some pair.
+    // The names are looked up once per list position, not once per pair.
     std::vector<std::string> order;
     std::set<std::string> met;
     std::set<std::string> searched;
     const auto count = static_cast<std::uint32_t>(files.size());
+    std::vector<std::uint8_t> metAt(count, 0), searchedAt(count, 0);
     for (std::uint32_t i = 0; i < count; ++i) {
         for (std::uint32_t j = 0; j < count; ++j) {
-            if (files[i] == files[j] || !wanted(i, j)) continue;
-            for (const std::string* file : {&files[i], &files[j]})
-                if (met.insert(*file).second) order.push_back(*file);
-            searched.insert(files[j]);
+            if ((metAt[i] && searchedAt[j]) || !wanted(i, j) || files[i] == files[j]) continue;
+            for (const std::uint32_t p : {i, j}) {
+                if (metAt[p]) continue;
+                metAt[p] = 1;
+                if (met.insert(files[p]).second) order.push_back(files[p]);
+            }
+            if (!searchedAt[j]) searched.insert(files[j]);
+            searchedAt[j] = 1;
         }
     }
     std::vector<TextSource> sources;
@@ -77,6 +83,14 @@ void CRunTexts::PrepareAhead(const std::vector<std::string>& files,
         sources.push_back(SourceOf(file, searched.count(file) > 0));
     m_ahead =
         std::make_unique<CTextsAhead>(std::move(sources), PrepareOptionsOf(), bytes, progress);
+}
+
+void CRunTexts::PrepareTextsAhead(const std::vector<std::string>& files, std::uint64_t bytes) {
+    std::vector<TextSource> sources;
+    std::set<std::string> met;
+    for (const std::string& file : files)
+        if (met.insert(file).second) sources.push_back(SourceOf(file, false));
+    m_ahead = std::make_unique<CTextsAhead>(std::move(sources), PrepareOptionsOf(), bytes, nullptr);
 }
 
 CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {

@@ -44,6 +44,8 @@ class CRunTexts {
     void PrepareAhead(const std::vector<std::string>& files,
                       const std::function<bool(std::uint32_t, std::uint32_t)>& wanted,
                       std::uint64_t bytes, velmor::WorkCounter* progress);
+    // The same for texts only ever loaded by LoadText, in the order of files.
+    void PrepareTextsAhead(const std::vector<std::string>& files, std::uint64_t bytes);
     std::uint64_t AheadBytes() const { return m_ahead ? m_ahead->TotalBytes() : 0; }
     void EndAhead() { m_ahead.reset(); }
 

@@ -172,7 +172,9 @@ RunMatrices MeasureKeptOnly(const std::vector<std::string>& files, const CTilePl
     result.replicates.resize(settings.bootstrap);
     for (CMatrix<double>& replicate : result.replicates) replicate.Resize(count);
     CRunTexts texts(TextOptions(settings), names, console);
+    texts.PrepareTextsAhead(files, settings.memory / kAheadShare);
     for (const std::string& file : files) texts.LoadText(file);
+    texts.EndAhead();
     result.texts = MatchedTexts(files, texts);
     plan.CheckKeptTexts(result.texts);
     return result;
