@@ -63,6 +63,28 @@ std::vector<T> MaskTable(std::uint32_t lanes, std::uint32_t width) {
     return table;
 }
 
+// The lane vectors of a chunk's passes in one lane type, kept by a worker from chunk to chunk:
+// allocated anew, the largest of them came from the system and went back at every chunk.
+template <class T>
+struct LaneBuffers {
+    std::vector<T> up, down, state, rising;
+};
+struct ChunkBuffers {
+    LaneBuffers<std::uint8_t> narrow;
+    LaneBuffers<std::uint16_t> middle;
+    LaneBuffers<std::uint32_t> wide;
+    template <class T>
+    LaneBuffers<T>& Of() {
+        if constexpr (sizeof(T) == 1) {
+            return narrow;
+        } else if constexpr (sizeof(T) == 2) {
+            return middle;
+        } else {
+            return wide;
+        }
+    }
+};
+
 // TextId: the index's text ids, 16 or 32 bits.
 template <class TextId>
 class CSweep {
@@ -265,28 +287,6 @@ class CSweep {
             for (std::uint32_t l = 0; l < m_lanes; ++l) out[l] = static_cast<T>(state[l]);
         }
     }
-
-    // The lane vectors of a chunk's passes in one lane type, kept by a worker from chunk to chunk:
-    // allocated anew, the largest of them came from the system and went back at every chunk.
-    template <class T>
-    struct LaneBuffers {
-        std::vector<T> up, down, state, rising;
-    };
-    struct ChunkBuffers {
-        LaneBuffers<std::uint8_t> narrow;
-        LaneBuffers<std::uint16_t> middle;
-        LaneBuffers<std::uint32_t> wide;
-        template <class T>
-        LaneBuffers<T>& Of() {
-            if constexpr (sizeof(T) == 1) {
-                return narrow;
-            } else if constexpr (sizeof(T) == 2) {
-                return middle;
-            } else {
-                return wide;
-            }
-        }
-    };
 
     // A lane reset in a stretch of rows, and the value it has at the stretch's end.
     struct LaneFix {
