@@ -69,7 +69,30 @@ template <class T>
 struct LaneBuffers {
     std::vector<T> up, down, state, rising;
 };
+// A lane reset in a stretch of rows, and the value it has at the stretch's end.
+struct LaneFix {
+    std::uint32_t lane;
+    std::uint32_t value;
+};
+
+// The lanes a stretch of rows resets: a stamp per lane, the stretch's own in `stamp`.
+struct StretchMarks {
+    std::vector<std::uint32_t> seen;
+    std::uint32_t stamp = 0;
+    std::vector<LaneFix> fixes;
+
+    // A fresh stamp for the next stretch, every mark cleared when the stamps wrap round.
+    void Next(std::uint32_t lanes) {
+        if (seen.size() != lanes || ++stamp == 0) {
+            seen.assign(lanes, 0);
+            stamp = 1;
+        }
+        fixes.clear();
+    }
+};
+
 struct ChunkBuffers {
+    StretchMarks marks;
     LaneBuffers<std::uint8_t> narrow;
     LaneBuffers<std::uint16_t> middle;
     LaneBuffers<std::uint32_t> wide;
@@ -288,12 +311,6 @@ class CSweep {
         }
     }
 
-    // A lane reset in a stretch of rows, and the value it has at the stretch's end.
-    struct LaneFix {
-        std::uint32_t lane;
-        std::uint32_t value;
-    };
-
     // Lane values as 32-bit values: what remains "infinite" is the largest of T.
     template <class T>
     static void Apply(T* state, std::uint32_t least, const std::vector<LaneFix>& fixes,
@@ -305,42 +322,38 @@ class CSweep {
 
     // The down pass over rows lo..hi at once: the LCP of each, the resets of lo..hi-1 and, with
     // resetHi, of hi. A lane reset at row k ends with the least LCP over (k, hi]; the others take
-    // the least LCP of the whole stretch. seen holds a stamp per lane, *stamp a fresh one.
+    // the least LCP of the whole stretch.
     template <class T>
     void DownOver(T* state, std::uint32_t lo, std::uint32_t hi, bool resetHi,
-                  std::vector<std::uint32_t>& seen, std::uint32_t& stamp,
-                  std::vector<LaneFix>& fixes) const {
-        ++stamp;
-        fixes.clear();
+                  StretchMarks& marks) const {
+        marks.Next(m_lanes);
         std::uint32_t after = kInfinite;
         for (std::uint32_t k = hi + 1; k-- > lo;) {
             const std::uint32_t lane = m_laneOf[Slot(k)];
-            if (lane < m_lanes && (k < hi || resetHi) && seen[lane] != stamp) {
-                seen[lane] = stamp;
-                fixes.push_back({lane, after});
+            if (lane < m_lanes && (k < hi || resetHi) && marks.seen[lane] != marks.stamp) {
+                marks.seen[lane] = marks.stamp;
+                marks.fixes.push_back({lane, after});
             }
             after = std::min(after, m_lcp[k]);
         }
-        Apply(state, after, fixes, m_width);
+        Apply(state, after, marks.fixes, m_width);
     }
 
     // The up pass over rows hi down to lo at once, each reset and then its LCP taken: a lane
     // reset at row k ends with the least LCP over [lo, k], the others with that of the stretch.
     template <class T>
-    void UpOver(T* state, std::uint32_t lo, std::uint32_t hi, std::vector<std::uint32_t>& seen,
-                std::uint32_t& stamp, std::vector<LaneFix>& fixes) const {
-        ++stamp;
-        fixes.clear();
+    void UpOver(T* state, std::uint32_t lo, std::uint32_t hi, StretchMarks& marks) const {
+        marks.Next(m_lanes);
         std::uint32_t running = kInfinite;
         for (std::uint32_t k = lo; k <= hi; ++k) {
             running = std::min(running, m_lcp[k]);
             const std::uint32_t lane = m_laneOf[Slot(k)];
-            if (lane < m_lanes && seen[lane] != stamp) {
-                seen[lane] = stamp;
-                fixes.push_back({lane, running});
+            if (lane < m_lanes && marks.seen[lane] != marks.stamp) {
+                marks.seen[lane] = marks.stamp;
+                marks.fixes.push_back({lane, running});
             }
         }
-        Apply(state, running, fixes, m_width);
+        Apply(state, running, marks.fixes, m_width);
     }
 
     // Both passes over block [a, z) from measured row to measured row; state enters as the down
@@ -348,24 +361,21 @@ class CSweep {
     // above row z - 1.
     template <class T, class Sink>
     void MeasuredRowsOfBlock(std::uint32_t a, std::uint32_t z, T* state, T* rising, T* down,
-                             Sink& sink) const {
+                             Sink& sink, StretchMarks& marks) const {
         const std::uint32_t w = m_width;
-        std::vector<std::uint32_t> seen(m_lanes, 0);
-        std::uint32_t stamp = 0;
-        std::vector<LaneFix> fixes;
         std::uint32_t lo = a;  // rows from lo on wait for the down pass (lo's LCP may be in)
         for (std::uint32_t i = a; i < z; ++i) {
             if (RowOf(i) == kNone) continue;
-            DownOver(state, lo, i, false, seen, stamp, fixes);
+            DownOver(state, lo, i, false, marks);
             std::copy(state, state + w, down + std::size_t{i - a} * w);
             lo = i;
         }
-        DownOver(state, lo, z - 1, true, seen, stamp, fixes);
+        DownOver(state, lo, z - 1, true, marks);
         std::uint32_t hi = z;  // rows below hi wait for the up pass
         for (std::uint32_t i = z; i-- > a;) {
             const std::uint32_t row = RowOf(i);
             if (row == kNone) continue;
-            if (i + 1 < hi) UpOver(rising, i + 1, hi - 1, seen, stamp, fixes);
+            if (i + 1 < hi) UpOver(rising, i + 1, hi - 1, marks);
             T* match = down + std::size_t{i - a} * w;
             MaxInto(match, rising, w);
             sink.Take(*this, i, row, match);
@@ -400,7 +410,8 @@ class CSweep {
             if (m_measuredOnly) {
                 std::copy(up.begin() + std::size_t{b + 1} * w, up.begin() + std::size_t{b + 2} * w,
                           rising.begin());
-                MeasuredRowsOfBlock(a, z, state.data(), rising.data(), down.data(), sink);
+                MeasuredRowsOfBlock(a, z, state.data(), rising.data(), down.data(), sink,
+                                    buffers.marks);
                 continue;
             }
             for (std::uint32_t i = a; i < z; ++i) {
