@@ -111,17 +111,28 @@ int AtomicFile::FinalNameRefusal() const {
 bool AtomicFile::CreateTemporary(mode_t mode, bool exact) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::string name = TemporaryNameIn(m_folder.Get(), m_baseName);
+        // Claimed first: between BeginCreating and EndCreating a handler on another thread may
+        // be waiting, and an allocation there could wait for a lock that its thread holds.
+        TemporarySlot* slot = ClaimTemporarySlot();
         SignalsHeld held;
+        if (!BeginCreating()) {
+            ReleaseTemporary(slot);
+            m_error = EINTR;
+            return false;
+        }
         const int fd = openat(m_folder.Get(), name.c_str(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             m_error = errno;
+            EndCreating();
+            ReleaseTemporary(slot);
             if (m_error == EEXIST) continue;
             return false;
         }
         m_fd.Reset(fd);
         m_temporary = std::move(name);
-        m_slot = RegisterTemporary(m_folder.Get(), m_temporary);
+        m_slot = PublishTemporary(slot, m_folder.Get(), m_temporary);
+        EndCreating();
         if (EndingBySignal()) {
             // The handler's sweep may have missed this one; the process is ending anyway.
             m_error = EINTR;
@@ -144,6 +155,7 @@ bool AtomicFile::Flush() {
 
 bool AtomicFile::Write(const void* data, std::size_t size) {
     if (!m_fd.Valid() || m_error != 0) return false;
+    m_isSynced = false;
     const char* bytes = static_cast<const char*>(data);
     if (m_buffer.size() + size > kBufferSize) {
         if (!Flush()) return false;
@@ -156,16 +168,25 @@ bool AtomicFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Sync() {
     if (!m_fd.Valid()) {
         if (m_error == 0) m_error = EBADF;
         return false;
     }
-    bool ok = Flush();
-    if (ok && fsync(m_fd.Get()) != 0) {
+    if (m_isSynced) return true;
+    struct stat status {};
+    if (!Flush()) return false;
+    if (fsync(m_fd.Get()) != 0 || fstat(m_fd.Get(), &status) != 0) {
         m_error = errno;
-        ok = false;
+        return false;
     }
+    m_synced = StampOf(status);
+    m_isSynced = true;
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    bool ok = Sync();
     if (ok &&
         renameat(m_folder.Get(), m_temporary.c_str(), m_folder.Get(), m_baseName.c_str()) != 0) {
         m_error = errno;
@@ -218,6 +239,7 @@ void AtomicFile::Abandon() {
     m_temporary.clear();
     Close();
     m_buffer.clear();
+    m_isSynced = false;
 }
 
 void AtomicFile::Close() {

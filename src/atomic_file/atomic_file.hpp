@@ -46,6 +46,10 @@ class AtomicFile {
     // at once, and later calls write nothing.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Flushes and syncs the temporary, the slow half of a commit, so that it can be done ahead
+    // (on another thread) and the Commit that follows only renames and syncs the folder. False,
+    // with Error() set, when it or an earlier write failed.
+    bool Sync();
     // Flushes, syncs and renames the temporary into place, then syncs the folder. False, with
     // Error() set and the temporary removed, when any of it or an earlier write failed; the
     // final name is then as it was. Also false, after the rename, when the folder cannot be
@@ -58,6 +62,9 @@ class AtomicFile {
     int Error() const { return m_error; }
     // The file now under the final name, as this writer left it (valid after a Commit).
     const FileStamp& Committed() const { return m_committed; }
+    // The temporary as Sync left it (valid after a Sync): the file the final name will lead to,
+    // with its bytes and times, but for the change time that the rename may set.
+    const FileStamp& Synced() const { return m_synced; }
 
   private:
     bool OpenFinalFolder();
@@ -77,6 +84,8 @@ class AtomicFile {
     TemporarySlot* m_slot = nullptr;  // in the registry of temporaries removed on signals
     int m_error = 0;
     std::vector<char> m_buffer;
+    bool m_isSynced = false;  // nothing written since the last Sync
+    FileStamp m_synced;
     FileStamp m_committed;
 };
 

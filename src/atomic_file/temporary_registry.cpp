@@ -41,6 +41,9 @@ struct SlotBlock {
 
 SlotBlock g_first;
 std::atomic<bool> g_ending{false};
+// Writers between the creation of a temporary and its registration, on threads other than the
+// handler's (a writer's own thread holds the signals meanwhile).
+std::atomic<int> g_creating{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only touch lock-free state");
 static_assert(std::atomic<SlotBlock*>::is_always_lock_free,
               "the handler may only touch lock-free state");
@@ -61,6 +64,10 @@ extern "C" void RemoveAndEnd(int signal) {
     // Set before the sweep: a writer that registers after it sees the flag (both sequentially
     // consistent), one that registered before it is swept.
     g_ending.store(true);
+    // A temporary created on another thread but not yet registered would be missed: its writer
+    // is a few system calls from registering it, and none starts after the flag.
+    while (g_creating.load() != 0) {
+    }
     for (SlotBlock* block = &g_first; block != nullptr;
          block = block->next.load(std::memory_order_acquire)) {
         for (TemporarySlot& slot : block->slots) {
@@ -104,16 +111,11 @@ void RemoveTemporariesOnSignals() {
     signal(SIGXFSZ, SIG_IGN);
 }
 
-TemporarySlot* RegisterTemporary(int folder, const std::string& name) {
-    if (name.size() > NAME_MAX || name.find('\0') != std::string::npos) return nullptr;
+TemporarySlot* ClaimTemporarySlot() {
     SlotBlock* block = &g_first;
     for (;;) {
         for (TemporarySlot& slot : block->slots) {
-            if (!Claim(slot)) continue;
-            slot.folder = folder;
-            std::memcpy(slot.name, name.c_str(), name.size() + 1);
-            slot.state.store(kReady);
-            return &slot;
+            if (Claim(slot)) return &slot;
         }
         SlotBlock* next = block->next.load(std::memory_order_acquire);
         if (next == nullptr) {
@@ -130,10 +132,35 @@ TemporarySlot* RegisterTemporary(int folder, const std::string& name) {
     }
 }
 
+TemporarySlot* PublishTemporary(TemporarySlot* slot, int folder, const std::string& name) {
+    if (slot == nullptr) return nullptr;
+    if (name.size() > NAME_MAX || name.find('\0') != std::string::npos) {
+        ReleaseTemporary(slot);
+        return nullptr;
+    }
+    slot->folder = folder;
+    std::memcpy(slot->name, name.c_str(), name.size() + 1);
+    slot->state.store(kReady);
+    return slot;
+}
+
+TemporarySlot* RegisterTemporary(int folder, const std::string& name) {
+    return PublishTemporary(ClaimTemporarySlot(), folder, name);
+}
+
 void ReleaseTemporary(TemporarySlot* slot) {
     if (slot != nullptr) slot->state.store(kFree);
 }
 
 bool EndingBySignal() { return g_ending.load(); }
+
+bool BeginCreating() {
+    g_creating.fetch_add(1);
+    if (!g_ending.load()) return true;
+    g_creating.fetch_sub(1);
+    return false;
+}
+
+void EndCreating() { g_creating.fetch_sub(1); }
 
 }  // namespace velmor

@@ -36,12 +36,26 @@ struct TemporarySlot;
 // The registry grows as needed, so any number of threads may hold temporaries at once.
 TemporarySlot* RegisterTemporary(int folder, const std::string& name);
 
-// Forgets the slot (from RegisterTemporary; nullptr is ignored).
+// The same in two steps, for a writer that must not allocate while it creates the file: a slot
+// claimed (nullptr when no memory is left), which the handler passes over until the name is
+// published in it; publishing releases it and returns nullptr for a name that does not fit.
+TemporarySlot* ClaimTemporarySlot();
+TemporarySlot* PublishTemporary(TemporarySlot* slot, int folder, const std::string& name);
+
+// Forgets the slot (from RegisterTemporary, ClaimTemporarySlot or PublishTemporary; nullptr is
+// ignored).
 void ReleaseTemporary(TemporarySlot* slot);
 
 // True once a cleanup signal has begun to end the process: a temporary registered after the
 // handler's sweep would be left, so its writer removes it itself.
 bool EndingBySignal();
+
+// Brackets the creation and registration of a temporary, with the cleanup signals held, so that
+// a handler running on another thread meanwhile waits for the registration before its sweep.
+// BeginCreating is false, with nothing to end, once a cleanup signal has begun to end the
+// process: no temporary may be created then.
+bool BeginCreating();
+void EndCreating();
 
 }  // namespace velmor
 

@@ -189,7 +189,26 @@ CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
     return judgement;
 }
 
-void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text, std::size_t length,
+StagedClean StageCleanFile(const CleanJudgement& judgement, const CleanFileNames& names) {
+    StagedClean staged;
+    if (judgement.step != CleanJudgement::Step::clean || names.inMemory) return staged;
+    const mode_t mode = DerivedModeOf(judgement);
+    staged.clean = std::make_unique<velmor::AtomicFile>(names.clean);
+    staged.opened = staged.clean->Open(mode);
+    const bool cleaned =
+        judgement.problem == nullptr && !judgement.tooLong && !judgement.overBudget;
+    if (!staged.opened || !cleaned) return staged;
+    staged.written =
+        staged.clean->Write(judgement.text.data(), judgement.text.size()) && staged.clean->Sync();
+    if (!staged.written) return staged;
+    FastaOrigin origin = judgement.origin;
+    // The rename keeps what the record holds of the file: device, inode, size and times.
+    origin.clean = staged.clean->Synced();
+    staged.origin = StageOrigin(names.origin, origin, mode);
+    return staged;
+}
+
+void CommitCleanFile(const CleanJudgement& judgement, StagedClean& staged,
                      const CleanFileNames& names, const velmor::Console& console,
                      const CleanLimits& limits) {
     std::string hint;
@@ -210,9 +229,7 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
         case CleanJudgement::Step::clean: {
             // In memory: the cleaner's failures without its file and its progress text.
             if (names.inMemory) return ThrowIfNotCleaned(judgement, names.fasta, limits);
-            const mode_t mode = DerivedModeOf(judgement);
-            velmor::AtomicFile out(names.clean);
-            if (!out.Open(mode)) {
+            if (!staged.opened) {
                 if (ToldWhenNotReplaced(judgement.distrust)) {
                     hint = "Velmor: the clean file there is " + judgement.distrust +
                            ", so it is not used, and it cannot be replaced: keep the derived "
@@ -224,11 +241,9 @@ void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text,
             log << "CFastaCleaner: Cleaning file " << velmor::Printable(names.fasta) << "..."
                 << std::flush;
             ThrowIfNotCleaned(judgement, names.fasta, limits);
-            if (!out.Write(text, length) || !out.Commit())
+            if (!staged.written || !staged.clean->Commit())
                 Fail("Error writing clean file", names.shown + "...");
-            FastaOrigin origin = judgement.origin;
-            origin.clean = out.Committed();
-            if (!WriteOrigin(names.origin, origin, mode))
+            if (!staged.origin || !staged.origin->Commit())
                 Fail("Error writing clean file", names.shown + ".from...");
             log << "Done." << std::endl;
             return;
@@ -276,6 +291,6 @@ CFastaCleaner::CFastaCleaner(const velmor::Console& console, std::uint64_t longe
 void CFastaCleaner::operator()(const std::string& fastaFile) {
     const CleanFileNames names = NamesBeside(fastaFile);
     const CleanJudgement judgement = JudgeCleanFile(names, false, m_limits);
-    CommitCleanFile(judgement, judgement.text.data(), judgement.text.size(), names, m_console,
-                    m_limits);
+    StagedClean staged = StageCleanFile(judgement, names);
+    CommitCleanFile(judgement, staged, names, m_console, m_limits);
 }

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "atomic_file/atomic_file.hpp"
 #include "console/console.hpp"
 #include "derived_files/origin_record.hpp"
 #include "suffix_array/sa_index.hpp"
@@ -72,12 +74,24 @@ struct CleanJudgement {
 CleanJudgement JudgeCleanFile(const CleanFileNames& names, bool cleanOverride,
                               const CleanLimits& limits = CleanLimits());
 
+// What CommitCleanFile writes for a judgement, written ahead (on a worker, beside the slow
+// judgement): the clean file and its origin record on the disk under temporary names, left for
+// the commit to rename into place in the loop's order. Nothing for a judgement that writes no
+// clean file, or in memory. Call it while the judgement still holds its text.
+struct StagedClean {
+    std::unique_ptr<velmor::AtomicFile> clean;   // when the judgement is to clean
+    bool opened = false;                         // its temporary was created
+    bool written = false;                        // the clean text is on the disk
+    std::unique_ptr<velmor::AtomicFile> origin;  // the record, once the text is written
+};
+StagedClean StageCleanFile(const CleanJudgement& judgement, const CleanFileNames& names);
+
 // The cleaner's messages and files for a judgement made without --clean-override: nothing for a
-// kept file; "CFastaCleaner: Cleaning file F...Done.", the clean file written from
-// text[0..length-1] (the clean text, which the judgement may no longer hold) and its origin record
-// for one to clean. The failures of the judgement or of writing throw SystemFailure with the
-// cleaner's messages (standard error, status 2), leaving no clean file.
-void CommitCleanFile(const CleanJudgement& judgement, const unsigned char* text, std::size_t length,
+// kept file; "CFastaCleaner: Cleaning file F...Done.", the clean file and its origin record
+// staged for it renamed into place, for one to clean. The failures of the judgement or of writing
+// throw SystemFailure with the cleaner's messages (standard error, status 2), leaving no clean
+// file.
+void CommitCleanFile(const CleanJudgement& judgement, StagedClean& staged,
                      const CleanFileNames& names, const velmor::Console& console,
                      const CleanLimits& limits = CleanLimits());
 

@@ -24,13 +24,11 @@ void RefuseIfTooLong(std::uint32_t n) {
     }
 }
 
-// Stores sa as the target's file; a file that cannot be created or written ends the run with its
-// message, the file it would have replaced left as it was.
-velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n,
-                            const suffix_array_target& target) {
+// Puts the staged file in place as the target's file; a file that could not be created or
+// written ends the run with its message, the file it would have replaced left as it was.
+velmor::FileStamp CommitFile(staged_suffix_array_file& staged, const suffix_array_target& target) {
     const std::string fileName = SuffixArrayFileName(target.shown);
-    const suffix_array_file_result result =
-        write_suffix_array_file(sa, n, SuffixArrayFileName(target.name), target.mode);
+    const suffix_array_file_result result = commit_suffix_array_file(staged);
     switch (result.outcome) {
         case suffix_array_file_outcome::written:
             break;
@@ -47,11 +45,11 @@ velmor::FileStamp WriteFile(const sa_index* sa, std::uint32_t n,
 }
 
 // The end of every build: the file written, with its messages.
-velmor::FileStamp WriteSorted(std::uint32_t n, const suffix_array_target& target,
-                              const sa_index* sa, const velmor::Console& console) {
+velmor::FileStamp CommitSorted(staged_suffix_array_file& staged, const suffix_array_target& target,
+                               const velmor::Console& console) {
     std::ostream& log = console.Log();
     log << "Writing to file..." << std::flush;
-    const velmor::FileStamp written = WriteFile(sa, n, target);
+    const velmor::FileStamp written = CommitFile(staged, target);
     log << "Done." << std::endl;
     return written;
 }
@@ -83,16 +81,22 @@ velmor::FileStamp make_sa(std::uint32_t n, const unsigned char* text, const char
         failure = sort_suffixes(copy, sa, threads, progress);
     }
     if (!failure.empty()) FailConstruction(failure);
-    return WriteSorted(n, {name, name}, sa, console);
+    staged_suffix_array_file staged = StageSortedArray(n, {name, name}, sa);
+    return CommitSorted(staged, {name, name}, console);
 }
 
-velmor::FileStamp store_sorted_sa(std::uint32_t n, const suffix_array_target& target,
-                                  const sa_index* sa, const std::string& sortFailure,
+staged_suffix_array_file StageSortedArray(std::uint32_t n, const suffix_array_target& target,
+                                          const sa_index* sa) {
+    return stage_suffix_array_file(sa, n, SuffixArrayFileName(target.name), target.mode);
+}
+
+velmor::FileStamp store_sorted_sa(std::uint32_t n, staged_suffix_array_file& staged,
+                                  const suffix_array_target& target, const std::string& sortFailure,
                                   const velmor::Console& console) {
     RefuseIfTooLong(n);
     console.Log() << "Constructing suffix array..." << std::flush;
     if (!sortFailure.empty()) FailConstruction(sortFailure);
-    return WriteSorted(n, target, sa, console);
+    return CommitSorted(staged, target, console);
 }
 
 int make_sa(std::uint32_t n, const unsigned char* text, std::uint32_t* out, unsigned threads) {

@@ -17,6 +17,7 @@
 
 #include "atomic_file/file_stamp.hpp"
 #include "console/console.hpp"
+#include "derived_files/suffix_array_file.hpp"
 #include "parallel/thread_cap.hpp"
 #include "parallel/work_counter.hpp"
 #include "suffix_array/sa_index.hpp"
@@ -42,10 +43,14 @@ struct suffix_array_target {
     mode_t mode = static_cast<mode_t>(-1);
 };
 
-// What make_sa prints and writes for a suffix array sorted earlier (on other threads, ahead of
-// the loop that stores it): sortFailure, when not empty, is the message of a sort that failed.
-velmor::FileStamp store_sorted_sa(std::uint32_t n, const suffix_array_target& target,
-                                  const sa_index* sa, const std::string& sortFailure,
+// The file of a suffix array sorted earlier (on other threads, ahead of the loop that stores it),
+// written and synced under its temporary name, where it waits for store_sorted_sa.
+staged_suffix_array_file StageSortedArray(std::uint32_t n, const suffix_array_target& target,
+                                          const sa_index* sa);
+// What make_sa prints and writes for such a suffix array, its staged file renamed into place:
+// sortFailure, when not empty, is the message of a sort that failed (nothing was staged).
+velmor::FileStamp store_sorted_sa(std::uint32_t n, staged_suffix_array_file& staged,
+                                  const suffix_array_target& target, const std::string& sortFailure,
                                   const velmor::Console& console);
 
 // Builds the suffix array of text[0..n-1] into out[0..n-1], printing nothing. Returns 0.

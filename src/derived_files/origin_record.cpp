@@ -46,7 +46,8 @@ std::optional<FastaOrigin> ReadOrigin(const std::string& name, uid_t owner) {
     return origin;
 }
 
-bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode) {
+std::unique_ptr<velmor::AtomicFile> StageOrigin(const std::string& name, const FastaOrigin& origin,
+                                                mode_t mode) {
     std::ostringstream text;
     auto identity = [&](const char* what, const velmor::FileStamp& id) {
         text << what << " " << id.device << " " << id.inode << " " << id.size << " "
@@ -56,6 +57,12 @@ bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode
     identity("fasta", origin.fasta);
     identity("clean", origin.clean);
     text << "path " << origin.realPath << "\n";
-    velmor::AtomicFile file(name);
-    return file.Open(mode) && file.Write(text.str()) && file.Commit();
+    auto file = std::make_unique<velmor::AtomicFile>(name);
+    if (!file->Open(mode) || !file->Write(text.str()) || !file->Sync()) return nullptr;
+    return file;
+}
+
+bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode) {
+    const std::unique_ptr<velmor::AtomicFile> file = StageOrigin(name, origin, mode);
+    return file && file->Commit();
 }

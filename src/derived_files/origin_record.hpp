@@ -18,9 +18,11 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "atomic_file/atomic_file.hpp"
 #include "atomic_file/file_stamp.hpp"
 
 struct FastaOrigin {
@@ -40,5 +42,9 @@ std::optional<FastaOrigin> ReadOrigin(const std::string& name, uid_t owner);
 // Writes the record at name with mode, through the writer of every derived file; false when it
 // cannot be written.
 bool WriteOrigin(const std::string& name, const FastaOrigin& origin, mode_t mode);
+// The same written ahead: the record on the disk under its temporary name, for a Commit in the
+// loop's order; nullptr when it cannot be written.
+std::unique_ptr<velmor::AtomicFile> StageOrigin(const std::string& name, const FastaOrigin& origin,
+                                                mode_t mode);
 
 #endif

@@ -15,14 +15,13 @@ PreparedText PrepareText(const TextSource& source, const PrepareOptions& options
     const bool hasText =
         (clean.step == CleanJudgement::Step::kept && clean.read == CleanJudgement::Read::whole) ||
         (clean.step == CleanJudgement::Step::clean && clean.problem == nullptr && !clean.tooLong);
+    if (!options.cleanOverride) prepared.cleanFile = StageCleanFile(prepared.clean, source.clean);
     if (!hasText) return prepared;
     prepared.text = std::move(prepared.clean.text);
     prepared.length = static_cast<std::uint32_t>(prepared.text.size());
     prepared.checksum = XXH64(prepared.text.data(), prepared.text.size(), 0);
     prepared.letters =
         form.dnaOnly ? CountDnaLetters(prepared.text.data(), prepared.length) : prepared.length;
-    if (form.dnaOnly && clean.step == CleanJudgement::Step::clean)
-        prepared.cleanToWrite = prepared.text;
     // A text too long for its both strands is refused when it is first searched as B.
     if (SearchedLength(prepared.length, form) > longest_text) {
         if (form.dnaOnly) MakeDnaOnly(prepared.text.data(), prepared.length);
@@ -35,25 +34,32 @@ PreparedText PrepareText(const TextSource& source, const PrepareOptions& options
         prepared.array = SortedArray(prepared.text, options.threads);
         return prepared;
     }
-    prepared.array =
-        JudgeArrayFile(prepared.text, SuffixArrayFileName(source.arrayName),
-                       InputOwnerOf(prepared.clean), options.threads, options.keepEntries);
+    const suffix_array_target target{source.arrayName, source.arrayShown, prepared.DerivedMode()};
+    prepared.array = JudgeArrayFile(prepared.text, target, InputOwnerOf(prepared.clean),
+                                    options.threads, options.keepEntries);
     return prepared;
 }
 
-ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std::string& arrayFile,
-                              uid_t owner, unsigned threads, bool keepEntries) {
+ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text,
+                              const suffix_array_target& target, uid_t owner, unsigned threads,
+                              bool keepEntries) {
     ArrayJudgement array;
     const auto m = static_cast<std::uint32_t>(text.size());
     array.entries.resize(m);
-    if (ReadSuffixArrayFile(arrayFile, m, array.entries.data(), owner) == ArrayFileRead::read &&
+    if (ReadSuffixArrayFile(SuffixArrayFileName(target.name), m, array.entries.data(), owner) ==
+            ArrayFileRead::read &&
         IsSuffixArrayOf(text.data(), m, array.entries.data(), threads)) {
         array.step = ArrayJudgement::Step::valid;
         if (!keepEntries) std::vector<sa_index>().swap(array.entries);
         return array;
     }
     std::vector<sa_index>().swap(array.entries);
-    return SortedArray(text, threads);
+    array = SortedArray(text, threads);
+    if (!array.sortFailure.empty()) return array;
+    // Written and synced here, on the worker, where the loop would do it one file at a time.
+    array.staged = StageSortedArray(m, target, array.entries.data());
+    if (!keepEntries) std::vector<sa_index>().swap(array.entries);
+    return array;
 }
 
 ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads) {

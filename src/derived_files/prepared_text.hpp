@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "derived_files/clean_file.hpp"
+#include "derived_files/make_sa.hpp"
 #include "sequences/searched_text.hpp"
 #include "suffix_array/sa_index.hpp"
 
@@ -33,8 +34,11 @@ struct ArrayJudgement {
         build,  // the file is missing or unfit: the suffix array was sorted
     };
     Step step = Step::none;
-    std::vector<sa_index> entries;  // build: the sorted array; valid: the file's, when asked for
-    std::string sortFailure;        // build: the message of a sort that failed
+    // build: the sorted array, until its file is staged (and then only when asked for); valid:
+    // the file's, when asked for.
+    std::vector<sa_index> entries;
+    std::string sortFailure;          // build: the message of a sort that failed
+    staged_suffix_array_file staged;  // build on disk: the file written ahead, to be committed
 };
 
 struct PreparedText {
@@ -42,18 +46,12 @@ struct PreparedText {
     // as well as the user's.
     mode_t DerivedMode() const { return DerivedModeOf(clean); }
 
-    // The clean text to write when the clean file is (re)made: the start of text, or cleanToWrite.
-    const unsigned char* CleanBytes() const {
-        return cleanToWrite.empty() ? text.data() : cleanToWrite.data();
-    }
-
     CleanJudgement clean;             // the clean text is clean.text until it is searched
+    StagedClean cleanFile;            // the clean file written ahead, when it is (re)made
     std::uint32_t length = 0;         // of the clean text
     std::uint64_t letters = 0;        // the length the distance counts
     std::vector<unsigned char> text;  // the searched text, once the clean text was read
     std::uint64_t checksum = 0;       // XXH64 of the clean text read or cleaned
-    // The clean text to write, when the searched text no longer begins with it (--dna-only).
-    std::vector<unsigned char> cleanToWrite;
     ArrayJudgement array;
 };
 
@@ -69,10 +67,11 @@ struct PrepareOptions {
 
 PreparedText PrepareText(const TextSource& source, const PrepareOptions& options);
 
-// The suffix array file arrayFile judged against the searched text: read and checked (a file that
-// may not be trusted is unfit; owner: of the text's input), or sorted.
-ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text, const std::string& arrayFile,
-                              uid_t owner, unsigned threads, bool keepEntries);
+// The suffix array file of target judged against the searched text: read and checked (a file
+// that may not be trusted is unfit; owner: of the text's input), or sorted and its file staged.
+ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text,
+                              const suffix_array_target& target, uid_t owner, unsigned threads,
+                              bool keepEntries);
 // The suffix array of the searched text sorted in memory, with no file looked at (inMemory).
 ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads);
 

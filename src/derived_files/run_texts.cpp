@@ -100,14 +100,13 @@ CRunTexts::Kept& CRunTexts::Judged(const std::string& sequence) {
     const TextSource source = SourceOf(sequence, true);
     const PrepareOptions options = PrepareOptionsOf();
     if (!prepared) prepared = std::make_unique<PreparedText>(PrepareText(source, options));
-    if (!m_options.cleanOverride) {
-        CommitCleanFile(prepared->clean, prepared->CleanBytes(), prepared->length, source.clean,
-                        m_console, options.limits);
-    }
+    if (!m_options.cleanOverride)
+        CommitCleanFile(prepared->clean, prepared->cleanFile, source.clean, m_console,
+                        options.limits);
     Kept& kept = m_texts[sequence];
     kept.source = source;
     kept.prepared = std::move(*prepared);
-    std::vector<unsigned char>().swap(kept.prepared.cleanToWrite);
+    kept.prepared.cleanFile = StagedClean();
     m_heldBytes += kept.prepared.text.size();
     return kept;
 }
@@ -117,21 +116,21 @@ void CRunTexts::EnsureArray(Kept& kept) {
     kept.arrayEnsured = true;
     ArrayJudgement& array = kept.prepared.array;
     const auto m = static_cast<std::uint32_t>(kept.prepared.text.size());
+    const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
+                                     kept.prepared.DerivedMode()};
     if (array.step == ArrayJudgement::Step::none) {
         // Prepared as a text only ever A: judged now that it is B.
         array = kept.source.clean.inMemory
                     ? SortedArray(kept.prepared.text, m_options.threads)
-                    : JudgeArrayFile(kept.prepared.text, SuffixArrayFileName(kept.source.arrayName),
-                                     InputOwnerOf(kept.prepared.clean), m_options.threads,
-                                     m_options.keepArrays);
+                    : JudgeArrayFile(kept.prepared.text, target, InputOwnerOf(kept.prepared.clean),
+                                     m_options.threads, m_options.keepArrays);
     }
     if (array.step == ArrayJudgement::Step::build && kept.source.clean.inMemory) {
         if (!array.sortFailure.empty())
             throw velmor::SuffixArrayFailure(array.sortFailure + "\n", false);
     } else if (array.step == ArrayJudgement::Step::build) {
-        const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
-                                         kept.prepared.DerivedMode()};
-        store_sorted_sa(m, target, array.entries.data(), array.sortFailure, m_console);
+        store_sorted_sa(m, array.staged, target, array.sortFailure, m_console);
+        array.staged = staged_suffix_array_file();
     }
     if (!m_options.keepArrays) {
         std::vector<sa_index>().swap(array.entries);

@@ -31,17 +31,19 @@ bool read_all(int fd, unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
+staged_suffix_array_file stage_suffix_array_file(const sa_index* sa, std::uint32_t n,
                                                  const std::string& file_name, mode_t mode) {
-    suffix_array_file_result result;
-    velmor::AtomicFile file(file_name);
+    staged_suffix_array_file staged;
+    staged.file = std::make_unique<velmor::AtomicFile>(file_name);
+    velmor::AtomicFile& file = *staged.file;
+    if (!(mode == static_cast<mode_t>(-1) ? file.Open() : file.Open(mode))) {
+        staged.outcome = suffix_array_file_outcome::cannot_open;
+        staged.error = file.Error();
+        staged.file.reset();
+        return staged;
+    }
     std::vector<unsigned char> block(suffix_array_record_size *
                                      std::min<std::size_t>(n, block_entries));
-    if (!(mode == static_cast<mode_t>(-1) ? file.Open() : file.Open(mode))) {
-        result.outcome = suffix_array_file_outcome::cannot_open;
-        result.error = file.Error();
-        return result;
-    }
     bool ok = true;
     for (std::size_t first = 0; ok && first < n; first += block_entries) {
         const std::size_t count = std::min<std::size_t>(block_entries, n - first);
@@ -55,13 +57,32 @@ suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32
         }
         ok = file.Write(block.data(), count * suffix_array_record_size);
     }
-    if (!ok || !file.Commit()) {
+    if (!ok || !file.Sync()) {
+        staged.outcome = suffix_array_file_outcome::cannot_write;
+        staged.error = file.Error();
+        staged.file.reset();
+    }
+    return staged;
+}
+
+suffix_array_file_result commit_suffix_array_file(staged_suffix_array_file& staged) {
+    suffix_array_file_result result;
+    result.outcome = staged.outcome;
+    result.error = staged.error;
+    if (!staged.file) return result;
+    if (!staged.file->Commit()) {
         result.outcome = suffix_array_file_outcome::cannot_write;
-        result.error = file.Error();
+        result.error = staged.file->Error();
         return result;
     }
-    result.written = file.Committed();
+    result.written = staged.file->Committed();
     return result;
+}
+
+suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
+                                                 const std::string& file_name, mode_t mode) {
+    staged_suffix_array_file staged = stage_suffix_array_file(sa, n, file_name, mode);
+    return commit_suffix_array_file(staged);
 }
 
 bool read_suffix_array_records(int fd, sa_index* entries, std::uint32_t count) {

@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "atomic_file/atomic_file.hpp"
 #include "atomic_file/file_stamp.hpp"
 #include "suffix_array/sa_index.hpp"
 
@@ -29,6 +31,19 @@ struct suffix_array_file_result {
 suffix_array_file_result write_suffix_array_file(const sa_index* sa, std::uint32_t n,
                                                  const std::string& file_name,
                                                  mode_t mode = static_cast<mode_t>(-1));
+
+// The same in two steps, so that the slow one runs ahead on another thread: the entries written
+// and synced under the temporary name (outcome written, file set), or the failure to be reported
+// when the file is committed; then the rename into place.
+struct staged_suffix_array_file {
+    std::unique_ptr<velmor::AtomicFile> file;
+    suffix_array_file_outcome outcome = suffix_array_file_outcome::written;
+    int error = 0;
+};
+staged_suffix_array_file stage_suffix_array_file(const sa_index* sa, std::uint32_t n,
+                                                 const std::string& file_name,
+                                                 mode_t mode = static_cast<mode_t>(-1));
+suffix_array_file_result commit_suffix_array_file(staged_suffix_array_file& staged);
 
 // Reads exactly count entries from the file open at fd, from its current offset, into
 // entries[0..count-1]; false on a read error or when the file ends first.

@@ -2,10 +2,31 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
+
+namespace {
+
+// A text prepared ahead may hold its staged files open until it is taken: the clean file, its
+// record and its suffix array file, each a temporary and its folder.
+constexpr std::uint64_t kDescriptorsPerText = 6;
+// Descriptors left to everything else: the loop, the workers' reading, the outputs.
+constexpr std::uint64_t kOtherDescriptors = 128;
+
+// Texts that may wait ahead at once within the process's limit of open files.
+std::size_t MostTextsAhead() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+    const std::uint64_t open = limit.rlim_cur;
+    const std::uint64_t spare = open > kOtherDescriptors ? open - kOtherDescriptors : 0;
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(spare / kDescriptorsPerText, 1, 1024));
+}
+
+}  // namespace
 
 CTextsAhead::CTextsAhead(std::vector<TextSource> sources, const PrepareOptions& options,
                          std::uint64_t bytes, velmor::WorkCounter* progress)
@@ -13,6 +34,7 @@ CTextsAhead::CTextsAhead(std::vector<TextSource> sources, const PrepareOptions& 
       m_options(options),
       m_allowance(bytes),
       m_progress(progress),
+      m_mostAhead(MostTextsAhead()),
       m_slots(m_sources.size()) {
     m_options.threads = std::max(1u, m_options.threads);
     for (std::size_t k = 0; k < m_sources.size(); ++k) {
@@ -83,6 +105,7 @@ std::unique_ptr<PreparedText> CTextsAhead::Take(const std::string& fastaFile) {
     }
     slot.state = State::taken;
     m_held -= slot.bytes;
+    --m_ahead;
     m_changed.notify_all();
     return std::move(slot.result);
 }
@@ -97,7 +120,7 @@ void CTextsAhead::Work(unsigned share) {
         const std::uint64_t searched = m_options.form.bothStrands ? 2 * fileBytes + 1 : fileBytes;
         const std::uint64_t bytes = kWorkingBytesPerByte * searched;
         // In list order, so that the text asked for next is never the one kept waiting.
-        if (m_held > 0 && m_held + bytes > m_allowance) {
+        if (m_ahead > 0 && (m_held + bytes > m_allowance || m_ahead >= m_mostAhead)) {
             m_changed.wait(hold);
             continue;
         }
@@ -105,6 +128,7 @@ void CTextsAhead::Work(unsigned share) {
         slot.state = State::running;
         slot.bytes = bytes;
         m_held += bytes;
+        ++m_ahead;
         ++m_next;
         hold.unlock();
         std::unique_ptr<PreparedText> result;
@@ -116,6 +140,7 @@ void CTextsAhead::Work(unsigned share) {
         hold.lock();
         slot.result = std::move(result);
         slot.state = slot.result ? State::done : State::failed;
+        if (!slot.result) --m_ahead;
         // Until taken, a result holds its text, and its suffix array when it was sorted.
         slot.bytes = slot.result ? slot.result->text.capacity() +
                                        sizeof(sa_index) * slot.result->array.entries.capacity()

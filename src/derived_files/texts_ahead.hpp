@@ -3,10 +3,12 @@
 //
 // The pair loop needs one text after the other, and most texts are small and gain little from
 // threads of their own; so every text is prepared (prepared_text.hpp) on a worker of its own,
-// in the order the loop will ask for them, and handed over whole when the loop asks. Nothing is
-// printed or written here, so every message and file is where the loop puts it, whatever the
-// number of threads: a failure found early waits in its text until the loop reaches it. With one
-// thread there are no workers, and each text is prepared when it is asked for.
+// in the order the loop will ask for them, and handed over whole when the loop asks. The files a
+// text derives are written here too, but only under temporary names: nothing is printed and no
+// file is put in place, so every message and file is where the loop puts it (the loop renames),
+// whatever the number of threads, and a failure found early waits in its text until the loop
+// reaches it. With one thread there are no workers, and each text is prepared when it is asked
+// for.
 #ifndef VELMOR_DERIVED_FILES_TEXTS_AHEAD_HPP
 #define VELMOR_DERIVED_FILES_TEXTS_AHEAD_HPP
 
@@ -59,12 +61,14 @@ class CTextsAhead {
     PrepareOptions m_options;  // with all of the run's threads
     std::uint64_t m_allowance;
     velmor::WorkCounter* m_progress;
+    std::size_t m_mostAhead;  // within the limit of open files: results hold staged files
     std::map<std::string, std::size_t> m_index;  // by FASTA name
     std::mutex m_lock;                           // guards everything below
     std::condition_variable m_changed;
     std::vector<Slot> m_slots;
     std::size_t m_next = 0;    // first slot no worker has looked at
     std::uint64_t m_held = 0;  // bytes of running slots and results not yet taken
+    std::size_t m_ahead = 0;   // running slots and results not yet taken
     bool m_stop = false;
     std::vector<std::thread> m_workers;
 };

@@ -1,10 +1,11 @@
 // Texts prepared ahead of the pair loop on several CPUs: whatever state the inputs and derived
 // files are in (missing, unfit, damaged, sound, or a file that cannot be replaced), and whatever
-// kind of failure ends the run half way (found early by a worker or not), console, status and
-// files are byte for byte those of a run on one CPU, which prepares each text when the loop
-// reaches it.
+// kind of failure ends the run half way (found early by a worker or not, or met by a worker
+// writing a derived file ahead, under a file size limit), console, status and files are byte
+// for byte those of a run on one CPU, which prepares each text when the loop reaches it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@ std::string Name(int k) { return "t" + std::to_string(k) + ".fa"; }
 // right size with wrong entries, 'v' a sound one (made by a first run), 'd' a folder where the
 // suffix array file goes, 'x' no FASTA file at all, 'g' a clean file older than its FASTA file
 // (which is cleaned again), 'z' a FASTA file of damaged gzip data, 'f' a folder as the FASTA
-// file, 'b' a folder where the clean file goes, 'n' a sequence of N only (no DNA letter).
+// file, 'b' a folder where the clean file goes, 'n' a sequence of N only (no DNA letter), 'L' and
+// 'H' sequences 2 and 6 times as long as the others.
 void WriteSet(const TempDir& dir, const std::string& states, const std::string& extra) {
     std::mt19937 random(23);
     std::string ancestor;
@@ -47,7 +49,11 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
         } else if (states[k] == 'n') {
             dir.write(Name(k), ">r\n" + std::string(kBases, 'N') + "\n");
         } else if (states[k] != 'x') {
-            dir.write(Name(k), ">r\n" + seq + "\n>s\n" + seq.substr(k * 100) + "\n");
+            const int copies = states[k] == 'L' ? 2 : states[k] == 'H' ? 6 : 1;
+            std::string records;
+            for (int copy = 0; copy < copies; ++copy)
+                records += ">r\n" + seq + "\n>s\n" + seq.substr(k * 100) + "\n";
+            dir.write(Name(k), records);
         }
         list += Name(k) + " ";
     }
@@ -64,7 +70,7 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
             dir.write(clean + "/inside", "");
             continue;
         }
-        if (state == '-' || state == 'x' || state == 'z' || state == 'f' || state == 'n') {
+        if (std::string("-xzfnLH").find(state) != std::string::npos) {
             if (dir.exists(clean)) dir.remove(clean);
         } else if (state != 'v' && !dir.exists(clean)) {
             dir.write(clean, "#" + std::string(kBases + 1, 'A' + k) + extra + "#");
@@ -91,9 +97,12 @@ std::string Everything(const TempDir& dir, const RunResult& run) {
     return all;
 }
 
-RunResult RunIn(const TempDir& dir, std::vector<std::string> args, bool oneCpu) {
+// fileLimit: the largest file the run may write (prlimit --fsize), 0 for none.
+RunResult RunIn(const TempDir& dir, std::vector<std::string> args, bool oneCpu,
+                std::size_t fileLimit = 0) {
     std::vector<std::string> argv;
     if (oneCpu) argv = {"taskset", "-c", "0"};
+    if (fileLimit > 0) argv.insert(argv.end(), {"prlimit", "--fsize=" + std::to_string(fileLimit)});
     argv.push_back(velmor_test::velmor_binary());
     argv.insert(argv.end(), args.begin(), args.end());
     return velmor_test::run_program(dir, argv);
@@ -103,7 +112,8 @@ TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
     const struct {
         std::string states;
         std::vector<std::string> args;
-        int status = -1;  // of the run on one CPU, when it is pinned here
+        int status = -1;            // of the run on one CPU, when it is pinned here
+        std::size_t fileLimit = 0;  // bytes: under it, the 'L' or 'H' text's file cannot be written
     } cases[] = {
         {"------", {"-a", "list"}, 0},
         {"vvvvvv", {"-a", "list"}},
@@ -121,21 +131,30 @@ TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
         {"--b---", {"-a", "list"}, 2},
         {"vv-n--", {"-a", "list", "-d"}, 1},
         {"------", {"-a", "list", "-s", "2", "-S", "9000", "--seed", "1"}, 1},
+        // Suffix array files of about 32 KB (64 KB with -r), clean files of 8 KB.
+        {"---L--", {"-a", "list"}, 1, 40000},
+        {"-H----", {"-a", "list"}, 2, 40000},
+        {"v-L---", {"-a", "list", "-r"}, 1, 80000},
     };
+    const bool limits = velmor_test::run_program(TempDir(), {"prlimit", "--version"}).status == 0;
+    // The run must meet a write over the limit as EFBIG, with SIGXFSZ at its default.
+    signal(SIGXFSZ, SIG_DFL);
     for (const auto& c : cases) {
+        if (c.fileLimit > 0 && !limits) continue;
         for (const std::string& extra : {std::string(), std::string("\x01\xff#\x80")}) {
             SCOPED_TRACE(c.states + " " + c.args.back());
             TempDir one;
             TempDir many;
             WriteSet(one, c.states, extra);
             WriteSet(many, c.states, extra);
-            const RunResult reference = RunIn(one, c.args, true);
+            const RunResult reference = RunIn(one, c.args, true, c.fileLimit);
             if (extra.empty() && c.status >= 0) {
                 EXPECT_EQ(reference.status, c.status) << reference.out;
             }
             std::vector<std::string> threads = c.args;
             threads.insert(threads.end(), {"-t", "4"});
-            EXPECT_EQ(Everything(many, RunIn(many, threads, false)), Everything(one, reference));
+            EXPECT_EQ(Everything(many, RunIn(many, threads, false, c.fileLimit)),
+                      Everything(one, reference));
         }
     }
 }
