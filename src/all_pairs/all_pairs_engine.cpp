@@ -128,6 +128,7 @@ SweepPlan PlanOf(const Settings& settings, const Block& block, const Side& side,
     const std::size_t memberCount = block.members.size();
     SweepPlan plan;
     plan.chunkRows = settings.chunkRows;
+    plan.baselineVectors = settings.baselineVectors;
     plan.blockRows = settings.blockRows;
     plan.progress = settings.progress;
     plan.laneOfText.assign(2 * memberCount, kNone);

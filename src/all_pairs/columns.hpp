@@ -92,6 +92,9 @@ struct Settings {
     bool wideTextIds = false;
     // For tests: how the sweeps visit rows; by default, by the share of the rows they measure.
     RowVisits rowVisits = RowVisits::automatic;
+    // For tests: the sweeps' loops in the architecture's baseline instructions even where the
+    // CPU has wider vectors, which are used by default.
+    bool baselineVectors = false;
     // The cells measured; the calls visit and total only these.
     CellSelection cells;
     // When given, the work done is added to it as it goes on, in the units of ProgressTotal:

@@ -35,6 +35,9 @@ struct SweepPlan {
     // Visit only the rows of measured texts one by one, stepping over the others in one scalar
     // pass: worth it when those are a large part of the index.
     bool measuredRowsOnly = false;
+    // The loops in the architecture's baseline instructions even where the CPU has wider
+    // vectors (as in Settings).
+    bool baselineVectors = false;
     velmor::WorkCounter* progress = nullptr;  // rows x lanes swept are added to it
 };
 

@@ -222,7 +222,8 @@ std::vector<std::uint64_t> TotalsOf(const Cells& cells, std::size_t n) {
 }
 
 // Varied settings that must not change any value: threads, chunks, blocks and budgets from
-// unlimited down to the least the plan accepts.
+// unlimited down to the least the plan accepts, and the baseline loops beside the wider vectors
+// that the CPU may have.
 Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
     Settings s;
     s.threads = 1 + rng() % 4;
@@ -230,6 +231,7 @@ Settings RandomSettings(std::mt19937& rng, const std::vector<Entry>& set) {
     s.blockRows = rng() % 3 == 0 ? 0 : 1 + rng() % 16;
     s.wideTextIds = rng() % 2 == 0;
     s.rowVisits = static_cast<all_pairs::RowVisits>(rng() % 3);
+    s.baselineVectors = rng() % 2 == 0;
     if (rng() % 2 == 0) {
         s.cells.split = static_cast<std::uint32_t>(rng() % (set.size() + 1));
         s.cells.withinFirst = rng() % 2 == 0;
@@ -262,8 +264,8 @@ std::string Describe(const std::vector<Entry>& set, const Settings& s) {
         "threads " + std::to_string(s.threads) + " chunk " + std::to_string(s.chunkRows) +
         " block " + std::to_string(s.blockRows) + (s.wideTextIds ? " wide ids" : "") + " budget " +
         std::to_string(s.memoryBudget) + " rows " + std::to_string(static_cast<int>(s.rowVisits)) +
-        " cells " + std::to_string(s.cells.split) + (s.cells.withinFirst ? "+" : "-") +
-        (s.cells.withinSecond ? "+" : "-") + "; texts:";
+        (s.baselineVectors ? " baseline" : "") + " cells " + std::to_string(s.cells.split) +
+        (s.cells.withinFirst ? "+" : "-") + (s.cells.withinSecond ? "+" : "-") + "; texts:";
     for (const Entry& e : set)
         text += " " + std::to_string(e.text.size()) +
                 (e.hasSecond ? "+" + std::to_string(e.second.size()) : "");
@@ -344,6 +346,7 @@ TEST(AllPairsEngine, LargerSetsMatchTheIndexWhateverTheSettings) {
     settings[4].threads = 5;
     settings[4].rowVisits = all_pairs::RowVisits::measuredRows;
     settings[4].blockRows = 100;
+    settings[4].baselineVectors = true;
     // Rows of the last four against columns of every text, as a matrix grows by four.
     settings[5].cells.split = 3;
     settings[5].cells.withinFirst = false;
@@ -398,6 +401,8 @@ TEST(AllPairsEngine, ManyColumnsInSweepsOfTheMeasuredRowsMatchNaiveSearch) {
                 tight ? std::max(all_pairs::BlockBytes(joined, 300, all_pairs::Output::kLengths, 3),
                                  all_pairs::BlockBytes(joined, 300, all_pairs::Output::kTotals, 3))
                       : ~std::uint64_t{0};
+            // Both instruction sets, in turn against both budgets.
+            s.baselineVectors = tight == (split == 0);
             SCOPED_TRACE(Describe(set, s));
             const Cells selected = Selected(expected, s.cells);
             EXPECT_TRUE(EngineLengths(set, s) == selected);
