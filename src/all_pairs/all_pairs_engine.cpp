@@ -2,6 +2,7 @@
 #include "all_pairs/all_pairs_engine.hpp"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 
 #include "all_pairs/generalized_index.hpp"
@@ -356,10 +357,23 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
                 units.emplace_back(from, to);
                 from = to;
             }
+            // The units' sample lists, handed from one unit to the next: each grows a few times
+            // in the sweep, not at every unit.
+            std::mutex spareLock;
+            std::vector<std::vector<std::vector<MatchSample>>> spare;
             velmor::parallel_for(units.size(), threads, [&](std::size_t u) {
                 const auto [from, to] = units[u];
                 const std::uint32_t r = work.cells[from].row;
-                std::vector<std::vector<MatchSample>> samples(to - from);
+                std::vector<std::vector<MatchSample>> samples;
+                {
+                    std::lock_guard<std::mutex> hold(spareLock);
+                    if (!spare.empty()) {
+                        samples = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                samples.resize(std::max(samples.size(), to - from));
+                for (std::size_t c = 0; c < to - from; ++c) samples[c].clear();
                 for (std::uint64_t slot = rowSlots[r]; slot < rowSlots[r + 1]; ++slot) {
                     const std::uint32_t* values = &out[slot * plan.lanes];
                     const auto position = static_cast<std::uint32_t>((slot - rowSlots[r]) << shift);
@@ -373,6 +387,8 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
                     visit(cell.a, cell.b, totals[std::size_t{r} * plan.lanes + cell.lane],
                           samples[c - from]);
                 }
+                std::lock_guard<std::mutex> hold(spareLock);
+                spare.push_back(std::move(samples));
             });
         });
 }

@@ -1,6 +1,7 @@
 #include "models/chain_units.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -182,8 +183,13 @@ bool CountBridged(const Text& a, const Text& b, std::uint64_t from, std::uint64_
 // Start of the run of letters holding position x of text t (the byte after the last "#").
 std::vector<std::uint32_t> RunStarts(const Text& t) {
     std::vector<std::uint32_t> starts{0};
-    for (std::uint32_t i = 0; i < t.size; ++i)
-        if (t.data[i] == kSeparator) starts.push_back(i + 1);
+    // A whole strand of B for every pair: memchr leaps over the letters between two "#".
+    const unsigned char* const end = t.data + t.size;
+    for (const unsigned char* at = t.data; at < end; ++at) {
+        at = static_cast<const unsigned char*>(std::memchr(at, kSeparator, end - at));
+        if (at == nullptr) break;
+        starts.push_back(static_cast<std::uint32_t>(at - t.data) + 1);
+    }
     return starts;
 }
 
