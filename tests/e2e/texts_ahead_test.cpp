@@ -97,12 +97,15 @@ std::string Everything(const TempDir& dir, const RunResult& run) {
     return all;
 }
 
-// fileLimit: the largest file the run may write (prlimit --fsize), 0 for none.
+// fileLimit: the largest file the run may write (prlimit --fsize), 0 for none; openLimit: the
+// most files it may hold open (prlimit --nofile), 0 for the usual.
 RunResult RunIn(const TempDir& dir, std::vector<std::string> args, bool oneCpu,
-                std::size_t fileLimit = 0) {
+                std::size_t fileLimit = 0, std::size_t openLimit = 0) {
     std::vector<std::string> argv;
     if (oneCpu) argv = {"taskset", "-c", "0"};
     if (fileLimit > 0) argv.insert(argv.end(), {"prlimit", "--fsize=" + std::to_string(fileLimit)});
+    if (openLimit > 0)
+        argv.insert(argv.end(), {"prlimit", "--nofile=" + std::to_string(openLimit)});
     argv.push_back(velmor_test::velmor_binary());
     argv.insert(argv.end(), args.begin(), args.end());
     return velmor_test::run_program(dir, argv);
@@ -157,6 +160,23 @@ TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
                       Everything(one, reference));
         }
     }
+}
+
+// Texts prepared ahead hold their files written ahead open until the loop takes them: a run
+// allowed few open files prepares fewer ahead, and writes what a run on one CPU writes.
+TEST(TextsAhead, FewOpenFilesAllowedGiveTheBytesOfOneCpu) {
+    if (velmor_test::run_program(TempDir(), {"prlimit", "--version"}).status != 0)
+        GTEST_SKIP() << "prlimit cannot be run here";
+    TempDir one;
+    TempDir many;
+    WriteSet(one, "------", "");
+    WriteSet(many, "------", "");
+    const std::vector<std::string> args = {"-a", "list", "-r"};
+    const RunResult reference = RunIn(one, args, true);
+    ASSERT_EQ(reference.status, 0) << reference.out;
+    std::vector<std::string> threads = args;
+    threads.insert(threads.end(), {"-t", "8"});
+    EXPECT_EQ(Everything(many, RunIn(many, threads, false, 0, 24)), Everything(one, reference));
 }
 
 }  // namespace
