@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,8 +66,16 @@ extern "C" void RemoveAndEnd(int signal) {
     // consistent), one that registered before it is swept.
     g_ending.store(true);
     // A temporary created on another thread but not yet registered would be missed: its writer
-    // is a few system calls from registering it, and none starts after the flag.
+    // is a few system calls from registering it, and none starts after the flag. A writer stuck
+    // in the system (a file system that no longer answers) is waited for a second at most.
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
     while (g_creating.load() != 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long waited =
+            (now.tv_sec - start.tv_sec) * 1000000000LL + (now.tv_nsec - start.tv_nsec);
+        if (waited > 1000000000LL) break;
     }
     for (SlotBlock* block = &g_first; block != nullptr;
          block = block->next.load(std::memory_order_acquire)) {
