@@ -14,28 +14,8 @@
 #pragma GCC target("avx2")
 
 namespace all_pairs {
-namespace {
-#include "all_pairs/lcp_sweep_passes.inc"
-}  // namespace
-
 namespace sweep_avx2 {
-
-std::vector<std::uint64_t> Totals(const CGeneralizedIndex& index, const SweepPlan& plan,
-                                  unsigned threads) {
-    return all_pairs::Totals(index, plan, threads);
-}
-
-std::vector<std::uint64_t> Samples(const CGeneralizedIndex& index, const SweepPlan& plan,
-                                   const SampledOutput& output, unsigned threads) {
-    return all_pairs::Samples(index, plan, output, threads);
-}
-
-void Lengths(const CGeneralizedIndex& index, const SweepPlan& plan,
-             const std::vector<std::uint64_t>& rowStart, std::uint64_t positions,
-             std::uint32_t* out, unsigned threads) {
-    all_pairs::Lengths(index, plan, rowStart, positions, out, threads);
-}
-
+#include "all_pairs/lcp_sweep_passes.inc"
 }  // namespace sweep_avx2
 }  // namespace all_pairs
 #pragma GCC pop_options

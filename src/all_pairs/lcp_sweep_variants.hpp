@@ -24,12 +24,12 @@ namespace all_pairs {
                                        const SampledOutput& output, unsigned threads);        \
     void Lengths(const CGeneralizedIndex& index, const SweepPlan& plan,                       \
                  const std::vector<std::uint64_t>& rowStart, std::uint64_t positions,         \
-                 std::uint32_t* out, unsigned threads);
+                 std::uint32_t* out, unsigned threads);                                       \
+    std::uint64_t Bytes(std::uint64_t indexSize, std::uint32_t lanes, std::uint32_t rows,     \
+                        unsigned threads);
 
 namespace sweep_baseline {
 VELMOR_SWEEP_CALLS
-std::uint64_t Bytes(std::uint64_t indexSize, std::uint32_t lanes, std::uint32_t rows,
-                    unsigned threads);
 }  // namespace sweep_baseline
 
 #ifdef VELMOR_SWEEP_AVX2
