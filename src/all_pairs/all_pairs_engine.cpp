@@ -2,6 +2,7 @@
 #include "all_pairs/all_pairs_engine.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -291,16 +292,18 @@ void ForEachMatchLengths(
     ForEachPositionSweep(
         columns, settings, Output::kLengths, sizeof(std::uint32_t),
         [&](const CGeneralizedIndex& index, const SweepPlan& plan, const SideSweep& work) {
-            // Held for this sweep only, so the next block's index has the room.
-            std::vector<std::uint32_t> out(work.positions * plan.lanes);
-            SweepLengths(index, plan, work.rowStart, work.positions, out.data(), threads);
+            // Held for this sweep only, so the next block's index has the room; the sweep writes
+            // every value.
+            const std::unique_ptr<std::uint32_t[]> out(
+                new std::uint32_t[work.positions * plan.lanes]);
+            SweepLengths(index, plan, work.rowStart, work.positions, out.get(), threads);
             velmor::ForEachChunk(
                 0, static_cast<std::uint32_t>(work.cells.size()), threads, 1,
                 [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
                     for (std::uint32_t c = from; c < to; ++c) {
                         const SweepCell& cell = work.cells[c];
                         const MatchLengths lengths(
-                            out.data() + work.rowStart[cell.row] * plan.lanes + cell.lane,
+                            out.get() + work.rowStart[cell.row] * plan.lanes + cell.lane,
                             plan.lanes, columns[cell.a].text.size);
                         visit(cell.a, cell.b, lengths);
                     }
@@ -340,8 +343,10 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
                     output.slotBase[t] = rowSlots[plan.rowOfText[t]];
             }
             // Held for this sweep only, so the next block's index has the room.
-            std::vector<std::uint32_t> out(rowSlots[plan.rows] * plan.lanes, 0);
-            output.out = out.data();
+            const std::uint64_t values = rowSlots[plan.rows] * plan.lanes;
+            const std::unique_ptr<std::uint32_t[]> out(new std::uint32_t[values]);
+            velmor::FillZeros(out.get(), values, threads);
+            output.out = out.get();
             const std::vector<std::uint64_t> totals = SweepSamples(index, plan, output, threads);
             // A unit of work is up to kCellsPerUnit cells of one row (the cells come row by row):
             // it reads the row's slots once, its lanes side by side, where one cell alone would

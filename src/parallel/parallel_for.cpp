@@ -58,4 +58,11 @@ std::uint32_t ForEachChunk(
     return chunks;
 }
 
+void FillZeros(std::uint32_t* data, std::uint64_t n, unsigned threads) {
+    constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+    parallel_for(static_cast<std::size_t>((n + kPiece - 1) / kPiece), threads, [&](std::size_t k) {
+        std::fill(data + k * kPiece, data + std::min(n, (k + 1) * kPiece), 0u);
+    });
+}
+
 }  // namespace velmor

@@ -27,6 +27,10 @@ std::uint32_t ForEachChunk(
     std::uint32_t begin, std::uint32_t end, unsigned threads, std::uint32_t minChunk,
     const std::function<void(std::uint32_t, std::uint32_t, std::uint32_t)>& work);
 
+// Sets data[0, n) to 0 on up to `threads` threads: a buffer of gigabytes, written first by one
+// thread, has that thread fault in every page alone.
+void FillZeros(std::uint32_t* data, std::uint64_t n, unsigned threads);
+
 // The chunk count ForEachChunk uses for the same arguments, so callers can size result slots.
 std::uint32_t ChunkCount(std::uint32_t begin, std::uint32_t end, unsigned threads,
                          std::uint32_t minChunk);
