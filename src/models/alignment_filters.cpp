@@ -116,21 +116,23 @@ std::vector<std::uint8_t> WithoutOverlaps(const std::vector<Unit>& units) {
     }
     // Laplace's estimate of the share: a short chain without mismatches is no closer than a
     // long one with a few.
-    const auto share = [&](std::uint32_t c) { return (mismatches[c] + 1) / (sites[c] + 1); };
+    std::vector<double> share(chains);
+    for (std::uint32_t c = 0; c < chains; ++c) share[c] = (mismatches[c] + 1) / (sites[c] + 1);
     std::vector<std::uint32_t> order(chains);
     for (std::uint32_t c = 0; c < chains; ++c) order[c] = c;
     std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-        if (share(x) != share(y)) return share(x) < share(y);
+        if (share[x] != share[y]) return share[x] < share[y];
         if (sites[x] != sites[y]) return sites[x] > sites[y];
         return firstStart[x] < firstStart[y];
     });
     std::vector<std::uint32_t> rank(chains);
     for (std::uint32_t r = 0; r < chains; ++r) rank[order[r]] = r;
+    // The units by the rank of their chain, each chain's in their order: a counting sort.
+    std::vector<std::size_t> firstOfRank(std::size_t{chains} + 1, 0);
+    for (const Unit& unit : units) ++firstOfRank[rank[unit.chain] + 1];
+    for (std::uint32_t r = 0; r < chains; ++r) firstOfRank[r + 1] += firstOfRank[r];
     std::vector<std::size_t> byRank(units.size());
-    for (std::size_t u = 0; u < units.size(); ++u) byRank[u] = u;
-    std::stable_sort(byRank.begin(), byRank.end(), [&](std::size_t x, std::size_t y) {
-        return rank[units[x].chain] < rank[units[y].chain];
-    });
+    for (std::size_t u = 0; u < units.size(); ++u) byRank[firstOfRank[rank[units[u].chain]]++] = u;
 
     std::vector<std::uint8_t> keep(units.size(), 0);
     CIntervals keptA, keptB;

@@ -26,6 +26,14 @@ struct Anchor {
     std::uint32_t strand = 0;  // 0: B's text, 1: its second text (reverse strand)
 };
 
+// An anchor's strand and diagonal (bStart - aStart, within (-2^32, 2^32)) in one word, ordered
+// as the pair (strand, diagonal).
+inline std::uint64_t DiagonalKey(const Anchor& anchor) {
+    const std::int64_t diagonal = std::int64_t{anchor.bStart} - std::int64_t{anchor.aStart};
+    return std::uint64_t{anchor.strand} << 40 |
+           static_cast<std::uint64_t>(diagonal + (std::int64_t{1} << 33));
+}
+
 // Positions of A where a maximal match of at least floor letters starts, in text order: i with
 // lengths[i] >= floor that do not extend the match at i - 1 to the left, i.e. i == 0 or
 // lengths[i - 1] != lengths[i] + 1 (the match at i is always at least lengths[i - 1] - 1).

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
 #include <vector>
 
 #include "models/gap_checks.hpp"
@@ -36,37 +35,6 @@ bool HasSeparator(const Text& t, std::uint64_t from, std::uint64_t to) {
     return false;
 }
 
-// The anchors in the order of (strand, diagonal, start), to find the next one on a diagonal.
-class CDiagonals {
-  public:
-    explicit CDiagonals(const std::vector<Anchor>& anchors) : m_anchors(anchors) {
-        m_order.resize(anchors.size());
-        for (std::size_t k = 0; k < anchors.size(); ++k) m_order[k] = k;
-        std::sort(m_order.begin(), m_order.end(),
-                  [&](std::size_t x, std::size_t y) { return Key(x) < Key(y); });
-    }
-    // The first anchor after k on its diagonal that starts at or after `from`, or size().
-    std::size_t NextOn(std::size_t k, std::uint64_t from) const {
-        const auto key = std::make_tuple(m_anchors[k].strand, DiagonalOf(m_anchors[k]), from);
-        const auto at = std::lower_bound(
-            m_order.begin(), m_order.end(), key, [&](std::size_t x, const decltype(key)& y) {
-                return std::make_tuple(m_anchors[x].strand, DiagonalOf(m_anchors[x]),
-                                       std::uint64_t{m_anchors[x].aStart}) < y;
-            });
-        if (at == m_order.end() || m_anchors[*at].strand != m_anchors[k].strand ||
-            DiagonalOf(m_anchors[*at]) != DiagonalOf(m_anchors[k]))
-            return m_anchors.size();
-        return *at;
-    }
-
-  private:
-    std::tuple<std::uint32_t, std::int64_t, std::uint32_t> Key(std::size_t k) const {
-        return {m_anchors[k].strand, DiagonalOf(m_anchors[k]), m_anchors[k].aStart};
-    }
-    const std::vector<Anchor>& m_anchors;
-    std::vector<std::size_t> m_order;
-};
-
 // The anchor that continues anchors[k], or anchors.size(), with the shift of its diagonal:
 // 0, or an indel's (positive: B holds letters A lacks). Across a run of "#" on either side (an
 // N run that hides letters) the diagonal goes on after it, however many chance or paralogous
@@ -76,8 +44,7 @@ struct Next {
     std::int64_t shift;
 };
 
-Next Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals, std::size_t k,
-               const Text& a, const Text& b) {
+Next Successor(const std::vector<Anchor>& anchors, std::size_t k, const Text& a, const Text& b) {
     const Anchor& here = anchors[k];
     const std::int64_t diagonal = DiagonalOf(here);
     const std::uint64_t end = std::uint64_t{here.aStart} + here.length;
@@ -99,9 +66,11 @@ Next Successor(const std::vector<Anchor>& anchors, const CDiagonals& diagonals, 
     const std::uint64_t hidden =
         std::max(SeparatorsAt(a, end), SeparatorsAt(b, std::uint64_t{here.bStart} + here.length));
     if (hidden == 0) return {anchors.size(), 0};
-    const std::size_t next = diagonals.NextOn(k, end);
-    if (next < anchors.size() && anchors[next].aStart <= end + 2 * hidden + kBridgeSlack)
-        return {next, 0};
+    // The first anchor of the diagonal from `end` on, within reach: anchors come by start.
+    const std::uint64_t key = DiagonalKey(here);
+    const std::uint64_t reach = end + 2 * hidden + kBridgeSlack;
+    for (std::size_t next = k + 1; next < anchors.size() && anchors[next].aStart <= reach; ++next)
+        if (anchors[next].aStart >= end && DiagonalKey(anchors[next]) == key) return {next, 0};
     return {anchors.size(), 0};
 }
 
@@ -217,11 +186,10 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
     std::vector<Unit> units;
     const std::vector<std::uint32_t> reverseRuns = RunStarts(strands[1]);
     // Which anchors continue an earlier one: a chain starts at every other anchor.
-    const CDiagonals diagonals(anchors);
     std::vector<Next> successor(anchors.size());
     std::vector<std::uint8_t> continues(anchors.size(), 0);
     for (std::size_t k = 0; k < anchors.size(); ++k) {
-        successor[k] = Successor(anchors, diagonals, k, a, strands[anchors[k].strand]);
+        successor[k] = Successor(anchors, k, a, strands[anchors[k].strand]);
         if (successor[k].index < anchors.size()) continues[successor[k].index] = 1;
     }
     std::uint32_t chain = 0;

@@ -1,7 +1,6 @@
 #include "models/segment_tally.hpp"
 
 #include <algorithm>
-#include <map>
 #include <utility>
 
 #include "models/alignment_filters.hpp"
@@ -19,31 +18,65 @@ BlockCounts TotalOf(const DirectionTally& tally) {
     return total;
 }
 
+namespace {
+
+// Letters of t[from, to): bytes that are not "#", counted 255 at a time in bytes, which the
+// compiler turns into wide vector compares.
+std::uint64_t LettersIn(const unsigned char* t, std::uint32_t from, std::uint32_t to) {
+    std::uint64_t separators = 0;
+    for (std::uint32_t at = from; at < to;) {
+        const std::uint32_t end = at + std::min<std::uint32_t>(255, to - at);
+        std::uint8_t inChunk = 0;
+        for (std::uint32_t i = at; i < end; ++i) inChunk += t[i] == kSeparator;
+        separators += inChunk;
+        at = end;
+    }
+    return (to - from) - separators;
+}
+
+// Drops every anchor inside the last kept one of its diagonal (its tail: a sample of one
+// match), anchors taken in their order; the kept ones stay in that order. The end of the last
+// kept anchor of each diagonal is held in a table addressed by the diagonal's key (never 0).
+void DropTails(std::vector<Anchor>& anchors) {
+    std::size_t slots = 16;
+    while (slots < 2 * anchors.size()) slots *= 2;
+    struct Slot {
+        std::uint64_t key = 0;  // 0: empty
+        std::uint64_t reach = 0;
+    };
+    std::vector<Slot> table(slots);
+    std::size_t count = 0;
+    for (const Anchor& anchor : anchors) {
+        const std::uint64_t key = DiagonalKey(anchor);
+        std::size_t at =
+            static_cast<std::size_t>((key * 0x9e3779b97f4a7c15ull) >> 32) & (slots - 1);
+        while (table[at].key != 0 && table[at].key != key) at = (at + 1) & (slots - 1);
+        Slot& slot = table[at];
+        slot.key = key;
+        if (slot.reach > anchor.aStart) continue;
+        slot.reach = std::uint64_t{anchor.aStart} + anchor.length;
+        anchors[count++] = anchor;
+    }
+    anchors.resize(count);
+}
+
+}  // namespace
+
 DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
                              const PairChance& chance) {
     DirectionTally tally;
-    // Letters of A in [from, to): counted where they are needed, with no table as long as A.
-    const auto letters = [&](std::uint32_t from, std::uint32_t to) {
-        std::uint64_t count = 0;
-        for (std::uint32_t i = from; i < to; ++i) count += a.data[i] != kSeparator;
-        return count;
-    };
-    tally.letters = letters(0, a.size);
+    tally.letters = LettersIn(a.data, 0, a.size);
     tally.blocks.resize((a.size + kBlockLength - 1) / kBlockLength);
-    std::sort(anchors.begin(), anchors.end(), [](const Anchor& x, const Anchor& y) {
+    const auto before = [](const Anchor& x, const Anchor& y) {
         return x.aStart != y.aStart ? x.aStart < y.aStart : x.strand < y.strand;
-    });
-    // An anchor inside the last kept one of its diagonal is its tail (a sample of one match).
-    std::map<std::pair<std::uint32_t, std::int64_t>, std::uint64_t> reach;
-    std::size_t kept = 0;
-    for (const Anchor& anchor : anchors) {
-        const std::int64_t diagonal = std::int64_t{anchor.bStart} - std::int64_t{anchor.aStart};
-        std::uint64_t& end = reach[{anchor.strand, diagonal}];
-        if (end > anchor.aStart) continue;
-        end = std::uint64_t{anchor.aStart} + anchor.length;
-        anchors[kept++] = anchor;
-    }
-    anchors.resize(kept);
+    };
+    // Anchors located from samples come in that order already, each start once.
+    const bool inOrder =
+        std::adjacent_find(anchors.begin(), anchors.end(), [&](const Anchor& x, const Anchor& y) {
+            return !before(x, y);
+        }) == anchors.end();
+    if (!inOrder) std::sort(anchors.begin(), anchors.end(), before);
+    DropTails(anchors);
     const std::vector<Unit> units = ChainUnits(anchors, a, strands, chance);
     std::vector<std::uint8_t> keep = WithoutOverlaps(units);
     DropDivergent(units, keep);
@@ -55,7 +88,7 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
     std::uint32_t reached = 0;
     for (const auto& [from, to] : spans) {
         const std::uint32_t start = std::max(from, reached);
-        if (to > start) tally.aligned += letters(start, to);
+        if (to > start) tally.aligned += LettersIn(a.data, start, to);
         reached = std::max(reached, to);
     }
     for (std::size_t u = 0; u < units.size(); ++u) {

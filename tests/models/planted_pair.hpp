@@ -132,12 +132,16 @@ class CPlantedPair {
         return anchors;
     }
 
-    models::DirectionTally Tally(std::uint32_t step = 0) const {
+    models::DirectionTally Tally(std::uint32_t step = 0) const { return TallyOf(Anchors(step)); }
+
+    // The tally of A from the anchors given, in the order given.
+    models::DirectionTally TallyOf(std::vector<models::Anchor> anchors) const {
         const models::Text strands[2] = {TextOf(m_b), TextOf(m_reverse)};
         const double agreement =
             models::AgreementChance(models::CompositionOf(TextOf(m_a).data, TextOf(m_a).size),
                                     models::CompositionOf(TextOf(m_b).data, TextOf(m_b).size));
-        return models::TallySegments(Anchors(step), TextOf(m_a), strands, {m_floor, agreement});
+        return models::TallySegments(std::move(anchors), TextOf(m_a), strands,
+                                     {m_floor, agreement});
     }
 
   private:
