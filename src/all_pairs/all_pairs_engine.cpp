@@ -379,12 +379,22 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
                 }
                 samples.resize(std::max(samples.size(), to - from));
                 for (std::size_t c = 0; c < to - from; ++c) samples[c].clear();
+                // End of each cell's last sample, for firstOfEachMatch (never a real end).
+                std::uint64_t lastEnd[kCellsPerUnit];
+                std::fill(lastEnd, lastEnd + (to - from), ~std::uint64_t{0});
                 for (std::uint64_t slot = rowSlots[r]; slot < rowSlots[r + 1]; ++slot) {
                     const std::uint32_t* values = &out[slot * plan.lanes];
                     const auto position = static_cast<std::uint32_t>((slot - rowSlots[r]) << shift);
                     for (std::size_t c = from; c < to; ++c) {
                         const std::uint32_t length = values[work.cells[c].lane];
-                        if (length != 0) samples[c - from].push_back({position, length});
+                        if (length == 0) continue;
+                        if (rule.firstOfEachMatch) {
+                            const std::uint64_t end = std::uint64_t{position} + length;
+                            const bool again = end == lastEnd[c - from];
+                            lastEnd[c - from] = end;
+                            if (again) continue;
+                        }
+                        samples[c - from].push_back({position, length});
                     }
                 }
                 for (std::size_t c = from; c < to; ++c) {

@@ -55,6 +55,9 @@ struct MatchSample {
 struct SampleRule {
     std::uint32_t step = 1;
     std::function<std::uint32_t(std::uint32_t, std::uint32_t)> floor;
+    // Only the first sample of each match: a sample whose match ends where the match of the
+    // sample before it ends is the same match sampled again, and is left out.
+    bool firstOfEachMatch = false;
 };
 
 // Which cells a call measures. Columns before `split` form the first part, the others the

@@ -32,6 +32,11 @@ constexpr int kSystemFailureStatus = 2;
 // (texts and suffix arrays worked out ahead, on many threads) in its pools, memory that the
 // budget of the stage after it never counted.
 constexpr int kOwnMappingBytes = 256 * 1024;
+// Free memory at the top of a pool is given back to the system beyond this much only. Fixing the
+// bound above fixes this one at its default (128 KiB) too, and the work per pair allocates and
+// frees small blocks by the million: every return costs a TLB flush on all CPUs, which took a
+// quarter of the CPU time of velmor dist on 1,000 genomes. A few MiB per thread stay unreturned.
+constexpr int kKeptFreeBytes = 4 * 1024 * 1024;
 
 // A standard stream that was closed when the program started gets /dev/null, opened the wrong
 // way round: otherwise the first file the run opens would take its number, and the log would be
@@ -65,6 +70,7 @@ class OptionsGuard {
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
+    mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 #endif
     OccupyClosedStandardStreams();
     // An interrupted run (Ctrl-C, a closed pipe, a killed session) leaves no temporary behind.

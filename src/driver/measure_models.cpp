@@ -144,7 +144,8 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
         const auto matching = progress.Begin(kMatching, units);
         engine.progress = &matching->Counter();
         if (!lengthsPath) {
-            const all_pairs::SampleRule rule{kSampleStep, floorOf};
+            // AnchorsOf takes the first sample of each match only.
+            const all_pairs::SampleRule rule{kSampleStep, floorOf, true};
             all_pairs::ForEachPairSamples(columns, engine, rule,
                                           [&](std::uint32_t a, std::uint32_t b, std::uint64_t total,
                                               const std::vector<all_pairs::MatchSample>& samples) {

@@ -8,7 +8,9 @@ namespace {
 
 // Kept intervals of one text, nearly disjoint: they overlap by kOverlapSlack letters at most.
 // Sorted by start in chunks of at most kChunk intervals, so that a query or an insertion touches
-// a few hundred bytes (a tree of nodes costs a cache miss a level, and a unit two of each).
+// a few hundred bytes (a tree of nodes costs a cache miss a level, and a unit two of each). The
+// place of the last interval kept is held too: a chain's units come one after the other, so a
+// query or an insertion mostly falls just after it and needs no search.
 class CIntervals {
   public:
     // Whether [from, to) overlaps a kept interval by more than the slack, or by more than half
@@ -17,9 +19,16 @@ class CIntervals {
         const std::uint64_t slack = std::min<std::uint64_t>(kOverlapSlack, (to - from) / 2);
         // Intervals starting before `to`, latest first; as kept ones are nearly disjoint, none
         // before one that ends at least the slack before `from` reaches into [from, to).
-        std::size_t c = ChunkBefore(to);
-        if (c == kNone) return false;
-        std::size_t k = FirstAtOrAfter(m_chunks[c], to);
+        std::size_t c = 0;
+        std::size_t k = 0;
+        if (LastKeptPrecedes(to)) {
+            c = m_last.chunk;
+            k = m_last.index + 1;
+        } else {
+            c = ChunkBefore(to);
+            if (c == kNone) return false;
+            k = FirstAtOrAfter(m_chunks[c], to);
+        }
         for (;;) {
             if (k == 0) {
                 if (c == 0) return false;
@@ -36,22 +45,33 @@ class CIntervals {
     void Keep(std::uint64_t from, std::uint64_t to) {
         if (m_chunks.empty()) {
             m_chunks.push_back({{from, to}});
+            m_last = {0, 0};
             return;
         }
-        const std::size_t before = ChunkBefore(from + 1);
-        const std::size_t c = before == kNone ? 0 : before;
+        std::size_t c = 0;
+        std::size_t k = 0;
+        if (LastKeptPrecedes(from + 1) && m_chunks[m_last.chunk][m_last.index].start != from) {
+            c = m_last.chunk;
+            k = m_last.index + 1;
+        } else {
+            const std::size_t before = ChunkBefore(from + 1);
+            c = before == kNone ? 0 : before;
+            k = FirstAtOrAfter(m_chunks[c], from);
+        }
         std::vector<Interval>& chunk = m_chunks[c];
-        const std::size_t k = FirstAtOrAfter(chunk, from);
         if (k < chunk.size() && chunk[k].start == from) {
             chunk[k].end = std::max(chunk[k].end, to);
+            m_last = {c, k};
             return;
         }
         chunk.insert(chunk.begin() + static_cast<std::ptrdiff_t>(k), Interval{from, to});
+        m_last = {c, k};
         if (chunk.size() > kChunk) {
             std::vector<Interval> upper(chunk.begin() + kChunk / 2, chunk.end());
             chunk.resize(kChunk / 2);
             m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(c) + 1,
                             std::move(upper));
+            if (k >= kChunk / 2) m_last = {c + 1, k - kChunk / 2};
         }
     }
 
@@ -59,9 +79,21 @@ class CIntervals {
     struct Interval {
         std::uint64_t start, end;
     };
+    struct Place {
+        std::size_t chunk, index;
+    };
     static constexpr std::size_t kChunk = 64;
     static constexpr std::size_t kNone = ~std::size_t{0};
 
+    // Whether the last interval kept is the last one starting before `at`.
+    bool LastKeptPrecedes(std::uint64_t at) const {
+        if (m_chunks.empty()) return false;
+        const std::vector<Interval>& chunk = m_chunks[m_last.chunk];
+        if (chunk[m_last.index].start >= at) return false;
+        if (m_last.index + 1 < chunk.size()) return chunk[m_last.index + 1].start >= at;
+        return m_last.chunk + 1 == m_chunks.size() ||
+               m_chunks[m_last.chunk + 1].front().start >= at;
+    }
     // The last chunk whose first interval starts before `at`, or kNone.
     std::size_t ChunkBefore(std::uint64_t at) const {
         std::size_t low = 0, high = m_chunks.size();
@@ -84,6 +116,7 @@ class CIntervals {
     }
 
     std::vector<std::vector<Interval>> m_chunks;
+    Place m_last{0, 0};  // where the last interval kept lies, when m_chunks is not empty
 };
 
 std::uint32_t ChainCount(const std::vector<Unit>& units) {

@@ -198,9 +198,13 @@ SampledCells SamplesOf(const Cells& cells, const all_pairs::SampleRule& rule) {
         total = 0;
         for (std::uint32_t v : lengths) total += v;
         const std::uint32_t floor = std::max(1u, rule.floor(cell.first, cell.second));
-        for (std::size_t p = 0; p < lengths.size(); p += rule.step)
-            if (lengths[p] >= floor)
+        for (std::size_t p = 0; p < lengths.size(); p += rule.step) {
+            if (lengths[p] < floor) continue;
+            const bool again =
+                !samples.empty() && samples.back().first + samples.back().second == p + lengths[p];
+            if (!again || !rule.firstOfEachMatch)
                 samples.emplace_back(static_cast<std::uint32_t>(p), lengths[p]);
+        }
     }
     return sampled;
 }
@@ -211,6 +215,7 @@ all_pairs::SampleRule RandomRule(std::mt19937& rng) {
     rule.step = 1u << (rng() % 5);
     const std::uint32_t salt = rng();
     rule.floor = [salt](std::uint32_t a, std::uint32_t b) { return (a * 7 + b * 13 + salt) % 9; };
+    rule.firstOfEachMatch = rng() % 2 == 0;
     return rule;
 }
 
