@@ -382,8 +382,24 @@ void ForEachPairSamples(const std::vector<Column>& columns, const Settings& sett
                 // End of each cell's last sample, for firstOfEachMatch (never a real end).
                 std::uint64_t lastEnd[kCellsPerUnit];
                 std::fill(lastEnd, lastEnd + (to - from), ~std::uint64_t{0});
+                // The unit's lanes of a slot lie a whole slot (up to 4 KiB) from those of the
+                // next: fetched some slots ahead, their misses overlap.
+                std::uint32_t firstLane = work.cells[from].lane;
+                std::uint32_t lastLane = firstLane;
+                for (std::size_t c = from; c < to; ++c) {
+                    firstLane = std::min(firstLane, work.cells[c].lane);
+                    lastLane = std::max(lastLane, work.cells[c].lane);
+                }
+                constexpr std::uint64_t kSlotsAhead = 8;
+                const bool fetchAhead = lastLane - firstLane < 128;
                 for (std::uint64_t slot = rowSlots[r]; slot < rowSlots[r + 1]; ++slot) {
                     const std::uint32_t* values = &out[slot * plan.lanes];
+                    if (fetchAhead && slot + kSlotsAhead < rowSlots[r + 1]) {
+                        const std::uint32_t* ahead = values + kSlotsAhead * plan.lanes;
+                        for (std::uint32_t lane = firstLane; lane <= lastLane; lane += 16)
+                            __builtin_prefetch(ahead + lane);
+                        __builtin_prefetch(ahead + lastLane);
+                    }
                     const auto position = static_cast<std::uint32_t>((slot - rowSlots[r]) << shift);
                     for (std::size_t c = from; c < to; ++c) {
                         const std::uint32_t length = values[work.cells[c].lane];

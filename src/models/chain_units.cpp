@@ -184,6 +184,7 @@ std::vector<Unit> ChainUnits(const std::vector<Anchor>& anchors, const Text& a,
                              const Text strands[2], const PairChance& chance) {
     const std::uint32_t floor = chance.floor;
     std::vector<Unit> units;
+    units.reserve(anchors.size());  // a unit per anchor at most
     const std::vector<std::uint32_t> reverseRuns = RunStarts(strands[1]);
     // Which anchors continue an earlier one: a chain starts at every other anchor.
     std::vector<Next> successor(anchors.size());
