@@ -5,12 +5,14 @@
 # afterwards and decide whether what is still missing is fatal or only skips something.
 # Set VELMOR_NO_INSTALL=1 to install nothing, VELMOR_JOBS to choose the parallel jobs.
 
-# Parallel jobs of builds and test runs: 8 at most unless VELMOR_JOBS says otherwise, since the
-# machine may be shared with other builds.
+# Parallel jobs of builds and test runs unless VELMOR_JOBS says otherwise: every CPU, but one job
+# per GiB of available memory at most (a sanitizer compile of the largest file holds 0.55 GB).
 velmor_jobs() {
-    local cores
+    local cores memory
     cores=$(nproc 2>/dev/null || echo 2)
-    [ "$cores" -le 8 ] || cores=8
+    memory=$(awk '/^MemAvailable:/ {print int($2 / 1048576)}' /proc/meminfo 2>/dev/null || true)
+    if [ -n "$memory" ] && [ "$memory" -lt "$cores" ]; then cores=$memory; fi
+    [ "$cores" -ge 1 ] || cores=1
     echo "${VELMOR_JOBS:-$cores}"
 }
 

@@ -4,7 +4,7 @@
 # seed corpus, so a run never adds files to the repository; crash inputs are kept under
 # build-fuzz/artifacts/<target>/.
 # Usage: scripts/fuzz.sh [SECONDS]   (seconds per target, default 5; build tree: build-fuzz/;
-# VELMOR_JOBS sets the parallel build jobs, 8 at most by default)
+# VELMOR_JOBS sets the parallel build jobs, by default one per CPU within the memory)
 # Exits non-zero when any target reports a finding; skips (status 0) when clang cannot be had.
 set -euo pipefail
 

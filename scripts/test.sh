@@ -2,7 +2,7 @@
 # Builds Velmor and runs every test twice, in a Release build and in an ASan+UBSan build, then
 # runs each fuzz target for a few seconds.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test-*/ and build-fuzz/ at the
-# repository root; VELMOR_JOBS sets the parallel jobs, 8 at most by default)
+# repository root; VELMOR_JOBS sets the parallel jobs, by default one per CPU within the memory)
 # It first installs what is missing when it can: a C++ compiler, CMake and GoogleTest, which it
 # cannot do without (it fails naming them), and clang (fuzz targets), quicktree and phylip (tree
 # tests), R's phangorn (long-labels test) and snakemake (workflow test), without which the parts
