@@ -482,7 +482,8 @@ Measured Measure(const std::vector<Genome>& genomes, const Options& o) {
                                              {reinterpret_cast<const unsigned char*>(rev[b].data()),
                                               static_cast<std::uint32_t>(rev[b].size())}};
             const auto started = std::chrono::steady_clock::now();
-            m.tally[a][b] = models::TallySegments(anchors, textA, strands, {T, q});
+            m.tally[a][b] =
+                models::TallySegments(anchors, textA, models::CLetterIndex(textA), strands, {T, q});
             const auto tallied = std::chrono::steady_clock::now();
             // What 100 bootstrap replicates of this direction's blocks cost.
             double sink = 0;

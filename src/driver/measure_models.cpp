@@ -17,9 +17,10 @@ namespace {
 
 // What the models need of each text of the engine's columns, in the form compared.
 struct ModelText {
-    models::Text text;        // as A: the text itself
-    models::Text strands[2];  // as B: its text, and with both strands its reverse strand
-    models::SearchedText b;   // as B: the searched text and its suffix array
+    models::Text text;             // as A: the text itself
+    models::CLetterIndex letters;  // as A: its letters in any range
+    models::Text strands[2];       // as B: its text, and with both strands its reverse strand
+    models::SearchedText b;        // as B: the searched text and its suffix array
     models::Composition composition;
     std::uint64_t searchedLetters = 0;  // letters searched as B, both strands counted
 };
@@ -36,6 +37,7 @@ std::vector<ModelText> ModelTexts(const std::vector<std::string>& files,
         m.strands[0] = m.text;
         if (form.bothStrands) m.strands[1] = {texts.ReverseStrand(file), length};
         m.b = {texts.Text(file), texts.SearchedLength(file), length, texts.SuffixArray(file)};
+        m.letters = models::CLetterIndex(m.text);
         m.composition = models::CompositionOf(m.text.data, length);
         m.searchedLetters = CountDnaLetters(m.text.data, length) * (form.bothStrands ? 2 : 1);
     });
@@ -133,8 +135,8 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                      const std::vector<all_pairs::MatchSample>& samples) {
         const std::vector<models::Anchor> anchors =
             models::AnchorsOf(samples, model[a].text, model[b].b);
-        const models::DirectionTally counts =
-            models::TallySegments(anchors, model[a].text, model[b].strands, chanceOf(a, b));
+        const models::DirectionTally counts = models::TallySegments(
+            anchors, model[a].text, model[a].letters, model[b].strands, chanceOf(a, b));
         summaries[a * n + b] = models::SummaryOf(counts, members[a], bootstrap);
     };
     try {

@@ -20,20 +20,6 @@ BlockCounts TotalOf(const DirectionTally& tally) {
 
 namespace {
 
-// Letters of t[from, to): bytes that are not "#", counted 255 at a time in bytes, which the
-// compiler turns into wide vector compares.
-std::uint64_t LettersIn(const unsigned char* t, std::uint32_t from, std::uint32_t to) {
-    std::uint64_t separators = 0;
-    for (std::uint32_t at = from; at < to;) {
-        const std::uint32_t end = at + std::min<std::uint32_t>(255, to - at);
-        std::uint8_t inChunk = 0;
-        for (std::uint32_t i = at; i < end; ++i) inChunk += t[i] == kSeparator;
-        separators += inChunk;
-        at = end;
-    }
-    return (to - from) - separators;
-}
-
 // Drops every anchor inside the last kept one of its diagonal (its tail: a sample of one
 // match), anchors taken in their order; the kept ones stay in that order. The end of the last
 // kept anchor of each diagonal is held in a table addressed by the diagonal's key (never 0).
@@ -62,10 +48,11 @@ void DropTails(std::vector<Anchor>& anchors) {
 
 }  // namespace
 
-DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
+DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a,
+                             const CLetterIndex& aLetters, const Text strands[2],
                              const PairChance& chance) {
     DirectionTally tally;
-    tally.letters = LettersIn(a.data, 0, a.size);
+    tally.letters = aLetters.Letters(0, a.size);
     tally.blocks.resize((a.size + kBlockLength - 1) / kBlockLength);
     const auto before = [](const Anchor& x, const Anchor& y) {
         return x.aStart != y.aStart ? x.aStart < y.aStart : x.strand < y.strand;
@@ -85,12 +72,16 @@ DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const T
     for (std::size_t u = 0; u < units.size(); ++u)
         if (keep[u]) spans.emplace_back(units[u].aStart, units[u].aEnd);
     std::sort(spans.begin(), spans.end());
-    std::uint32_t reached = 0;
+    // Counted over each stretch of spans that touch or overlap, most of A in a few stretches.
+    std::uint32_t stretchStart = 0, reached = 0;
     for (const auto& [from, to] : spans) {
-        const std::uint32_t start = std::max(from, reached);
-        if (to > start) tally.aligned += LettersIn(a.data, start, to);
+        if (from > reached) {
+            tally.aligned += aLetters.Letters(stretchStart, reached);
+            stretchStart = from;
+        }
         reached = std::max(reached, to);
     }
+    tally.aligned += aLetters.Letters(stretchStart, reached);
     for (std::size_t u = 0; u < units.size(); ++u) {
         if (!keep[u]) continue;
         const Unit& unit = units[u];

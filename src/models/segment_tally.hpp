@@ -8,6 +8,7 @@
 
 #include "models/anchors.hpp"
 #include "models/chance_floor.hpp"
+#include "models/letter_index.hpp"
 
 namespace models {
 
@@ -39,7 +40,9 @@ BlockCounts TotalOf(const DirectionTally& tally);
 // of chance, whose agreement chance tells unrelated letters. strands[0] is B's text, strands[1]
 // its second text (its reverse strand: each run of letters reverse-complemented in place; empty
 // when only one strand is searched). Anchors must be real matches of A in the strand they name.
-DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a, const Text strands[2],
+// aLetters: the letter index of A.
+DirectionTally TallySegments(std::vector<Anchor> anchors, const Text& a,
+                             const CLetterIndex& aLetters, const Text strands[2],
                              const PairChance& chance);
 
 }  // namespace models

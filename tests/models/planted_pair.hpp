@@ -140,7 +140,8 @@ class CPlantedPair {
         const double agreement =
             models::AgreementChance(models::CompositionOf(TextOf(m_a).data, TextOf(m_a).size),
                                     models::CompositionOf(TextOf(m_b).data, TextOf(m_b).size));
-        return models::TallySegments(std::move(anchors), TextOf(m_a), strands,
+        return models::TallySegments(std::move(anchors), TextOf(m_a),
+                                     models::CLetterIndex(TextOf(m_a)), strands,
                                      {m_floor, agreement});
     }
 

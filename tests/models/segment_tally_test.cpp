@@ -53,3 +53,42 @@ TEST(SegmentTally, AnchorsInAnyOrderGiveOneTally) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counts by stride against a plain count, on texts of every length around a stride and with
+// runs of "#", over random ranges and the ranges that meet the strides' ends.
+TEST(LetterIndex, CountsEveryRangeAsAPlainCount) {
+    const std::uint32_t seed = velmor_test::test_seed();
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (VELMOR_TEST_SEED replays it)");
+    std::mt19937 rng(seed);
+    const std::uint32_t stride = models::kLetterStride;
+    for (std::uint32_t size : {0u, 1u, stride - 1, stride, stride + 1, 3 * stride, 5000u}) {
+        std::string t = models_test::RandomDna(rng, size);
+        for (std::uint32_t run = 0; size > 0 && run < 6; ++run) {
+            const std::uint32_t at = rng() % size;
+            const std::uint32_t length = std::min<std::uint32_t>(1 + rng() % 40, size - at);
+            t.replace(at, length, std::string(length, '#'));
+        }
+        const models::Text text = models_test::TextOf(t);
+        const models::CLetterIndex index(text);
+        auto plain = [&](std::uint32_t from, std::uint32_t to) {
+            return static_cast<std::uint64_t>(
+                std::count_if(t.begin() + from, t.begin() + to, [](char c) { return c != '#'; }));
+        };
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges{{0, size}};
+        for (std::uint32_t k = 0; k <= size; k += stride) {
+            ranges.emplace_back(k, size);
+            ranges.emplace_back(0, k);
+        }
+        for (int r = 0; r < 200 && size > 0; ++r) {
+            const std::uint32_t from = rng() % (size + 1);
+            ranges.emplace_back(from, from + rng() % (size - from + 1));
+        }
+        for (const auto& [from, to] : ranges)
+            ASSERT_EQ(index.Letters(from, to), plain(from, to))
+                << "size " << size << ", [" << from << ", " << to << ")";
+    }
+}
+
+}  // namespace
