@@ -23,7 +23,8 @@ CLetterIndex::CLetterIndex(const Text& text) : m_text(text) {
     for (std::uint64_t at = 0; at <= text.size; at += kLetterStride) {
         m_before.push_back(letters);
         const auto from = static_cast<std::uint32_t>(at);
-        const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(text.size, at + kLetterStride));
+        const auto to =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(text.size, at + kLetterStride));
         letters += LettersIn(text.data, from, to);
     }
 }
