@@ -168,7 +168,9 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                         acsReplicates[(a * n + b) * replicates + r] =
                             models::AcsReplicate(blocks, members[a], settings.seed, r, measuredB);
                     if (segments)
-                        tally(a, b, models::SamplesOf(lengths, kSampleStep, floorOf(a, b)));
+                        tally(a, b,
+                              models::FirstSamplesOfEachMatch(
+                                  models::SamplesOf(lengths, kSampleStep, floorOf(a, b))));
                 });
         }
     } catch (const all_pairs::MemoryBudgetError& error) {

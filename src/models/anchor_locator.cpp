@@ -50,12 +50,12 @@ std::vector<all_pairs::MatchSample> FirstSamplesOfEachMatch(
     return first;
 }
 
-std::vector<Anchor> AnchorsOf(const std::vector<all_pairs::MatchSample>& samples, const Text& a,
+std::vector<Anchor> AnchorsOf(const std::vector<all_pairs::MatchSample>& first, const Text& a,
                               const SearchedText& b) {
     std::vector<Anchor> anchors;
     // Start of each strand in the searched text.
     const std::uint32_t strandStart[2] = {0, b.forward + 1};
-    for (const all_pairs::MatchSample& sample : FirstSamplesOfEachMatch(samples)) {
+    for (const all_pairs::MatchSample& sample : first) {
         const unsigned char* match = a.data + sample.position;
         Anchor anchor;
         anchor.aStart = sample.position;

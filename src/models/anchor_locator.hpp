@@ -37,8 +37,10 @@ std::vector<all_pairs::MatchSample> SamplesOf(const all_pairs::MatchLengths& len
 std::vector<all_pairs::MatchSample> FirstSamplesOfEachMatch(
     const std::vector<all_pairs::MatchSample>& samples);
 
-// The anchors of those first samples of A's matches against b (each a real match of A in b).
-std::vector<Anchor> AnchorsOf(const std::vector<all_pairs::MatchSample>& samples, const Text& a,
+// The anchors of the first samples of A's matches against b (each a real match of A in b):
+// `first` as FirstSamplesOfEachMatch leaves them, or as the engine gives them with
+// SampleRule::firstOfEachMatch.
+std::vector<Anchor> AnchorsOf(const std::vector<all_pairs::MatchSample>& first, const Text& a,
                               const SearchedText& b);
 
 }  // namespace models
