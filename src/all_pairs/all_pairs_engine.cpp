@@ -187,7 +187,7 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
         PlanGroups(columns, settings.memoryBudget, Output::kTotals, threads, settings.wideTextIds);
     for (const Block& block : SelectedBlocks(groups, settings.cells)) {
         const CGeneralizedIndex index(columns, block.members, threads, false, settings.wideTextIds,
-                                      settings.progress);
+                                      settings.progress, settings.onSorted);
         const std::uint64_t held = CGeneralizedIndex::HeldBytes(
             index.Size(), static_cast<std::uint32_t>(block.members.size()), false,
             settings.wideTextIds);
@@ -242,7 +242,7 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
         PlanGroups(columns, settings.memoryBudget, output, threads, settings.wideTextIds);
     for (const Block& block : SelectedBlocks(groups, settings.cells)) {
         const CGeneralizedIndex index(columns, block.members, threads, true, settings.wideTextIds,
-                                      settings.progress);
+                                      settings.progress, settings.onSorted);
         const auto count = static_cast<std::uint32_t>(block.members.size());
         const std::uint64_t held =
             CGeneralizedIndex::HeldBytes(index.Size(), count, true, settings.wideTextIds);

@@ -15,6 +15,8 @@
 
 namespace all_pairs {
 
+class CSortedMembers;
+
 // Borrowed bytes data[0..size-1]; the caller keeps them unchanged while the engine runs.
 struct TextSpan {
     const unsigned char* data = nullptr;
@@ -103,6 +105,8 @@ struct Settings {
     // When given, the work done is added to it as it goes on, in the units of ProgressTotal:
     // the building of each index and the sweeps over it.
     velmor::WorkCounter* progress = nullptr;
+    // When given, called with each index's suffix array right after its sort (member_arrays.hpp).
+    std::function<void(const CSortedMembers&)> onSorted;
 };
 
 }  // namespace all_pairs

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "all_pairs/text_of_position.hpp"
 #include "parallel/parallel_for.hpp"
 #include "sequences/clean_text.hpp"
 #include "suffix_array/induced_sort.hpp"
@@ -16,12 +17,33 @@ namespace all_pairs {
 namespace {
 
 constexpr unsigned char kEnd = 0;  // ends a text and every match in S
+// "#" in S when the texts are in their own order (member_arrays.hpp); the LCP reads it as 0.
+constexpr unsigned char kOwnSeparator = 1;
 // Stretches of work handed to one thread.
 constexpr std::uint32_t kStretch = 1u << 18;
 
-unsigned char Joined(unsigned char b) {
-    if (b == velmor::kSeparator) return kEnd;
+unsigned char Joined(unsigned char b, bool ownOrder) {
+    if (b == velmor::kSeparator) return ownOrder ? kOwnSeparator : kEnd;
     return b < velmor::kSeparator ? static_cast<unsigned char>(b + 1) : b;
+}
+
+// Whether every byte of the members' texts is "#" or above, on all threads.
+bool NoneBelowSeparator(const std::vector<Column>& columns,
+                        const std::vector<std::uint32_t>& members, unsigned threads) {
+    auto below = [](const TextSpan& text) {
+        return std::any_of(text.data, text.data + text.size,
+                           [](unsigned char b) { return b < velmor::kSeparator; });
+    };
+    std::vector<std::uint8_t> found(members.size(), 0);
+    velmor::ForEachChunk(0, static_cast<std::uint32_t>(members.size()), threads, 1,
+                         [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
+                             for (std::uint32_t k = from; k < to; ++k) {
+                                 const Column& column = columns[members[k]];
+                                 found[k] = below(column.text) ||
+                                            (column.hasSecond && below(column.second));
+                             }
+                         });
+    return std::none_of(found.begin(), found.end(), [](std::uint8_t f) { return f != 0; });
 }
 
 void ForEachStretch(std::uint32_t n, unsigned threads,
@@ -34,37 +56,6 @@ void ForEachStretch(std::uint32_t n, unsigned threads,
                                        n, std::uint64_t{k + 1} * kStretch)));
         });
 }
-
-// The text id of a position of S that is not a 0, in O(1) for all but the blocks where texts
-// start: a table of the id at the start of every block of positions, searched between two
-// neighbouring entries only when they differ.
-class CTextOfPosition {
-  public:
-    CTextOfPosition(const std::vector<std::uint32_t>& starts, std::uint32_t n)
-        : m_starts(starts), m_first((std::uint64_t{n} >> kShift) + 2) {
-        for (std::size_t b = 0; b < m_first.size(); ++b)
-            m_first[b] = Search(
-                0, static_cast<std::uint32_t>(starts.size()),
-                static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{b} << kShift, n)));
-    }
-    std::uint32_t operator()(std::uint32_t p) const {
-        const std::uint32_t b = p >> kShift;
-        const std::uint32_t low = m_first[b];
-        const std::uint32_t high = m_first[b + 1];
-        return low == high ? low : Search(low, high + 1, p);
-    }
-
-  private:
-    static constexpr unsigned kShift = 12;  // positions per block: 4096
-    // The last id in [from, to) whose start is at most p; the caller knows there is one.
-    std::uint32_t Search(std::uint32_t from, std::uint32_t to, std::uint32_t p) const {
-        return static_cast<std::uint32_t>(
-            std::upper_bound(m_starts.begin() + from, m_starts.begin() + to, p) - m_starts.begin() -
-            1);
-    }
-    const std::vector<std::uint32_t>& m_starts;
-    std::vector<std::uint32_t> m_first;  // id at the first position of each block
-};
 
 }  // namespace
 
@@ -103,33 +94,37 @@ std::uint64_t CGeneralizedIndex::HeldBytes(std::uint64_t n, std::uint32_t member
 CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
                                      const std::vector<std::uint32_t>& members, unsigned threads,
                                      bool keepSuffixArray, bool wideIds,
-                                     velmor::WorkCounter* progress)
+                                     velmor::WorkCounter* progress, const SortedHook& onSorted)
     : m_shortIds(ShortTextIds(static_cast<std::uint32_t>(members.size()), wideIds)) {
     const std::uint64_t joined = JoinedLength(columns, members);
     if (joined > longest_text) throw std::length_error("all-pairs index over the text limit");
     const std::uint32_t n = static_cast<std::uint32_t>(joined);
     m_size = n;
 
+    // Either way "#" and the ends are S's smallest bytes, and the only ones that end a match.
+    const bool ownOrder = NoneBelowSeparator(columns, members, threads);
+    const unsigned char lastCut = ownOrder ? kOwnSeparator : kEnd;
     std::vector<unsigned char> s(n);
     m_starts.resize(2 * members.size());
     std::uint32_t at = 0;
-    std::uint32_t zeroRows = 0;  // bytes 0 of S: one per text and one per "#"
-    auto append = [&](const TextSpan& text) {
+    std::uint32_t cutRows = 0;  // bytes of S that end a match: one per text and one per "#"
+    auto append = [&](const TextSpan& text, unsigned char end) {
         for (std::uint32_t p = 0; p < text.size; ++p) {
-            const unsigned char b = Joined(text.data[p]);
+            const unsigned char b = Joined(text.data[p], ownOrder);
             s[at + p] = b;
-            zeroRows += b == kEnd;
+            cutRows += b <= lastCut;
         }
         at += text.size;
-        s[at++] = kEnd;
-        ++zeroRows;
+        s[at++] = end;
+        ++cutRows;
     };
     for (std::size_t k = 0; k < members.size(); ++k) {
         const Column& column = columns[members[k]];
         m_starts[2 * k] = at;
-        append(column.text);
+        // A second text follows as it does in the member's own text, after a "#".
+        append(column.text, column.hasSecond ? lastCut : kEnd);
         m_starts[2 * k + 1] = at;
-        if (column.hasSecond) append(column.second);
+        if (column.hasSecond) append(column.second, kEnd);
     }
 
     // Arrays are left uninitialised: their first touch is in the passes on all threads. The
@@ -139,6 +134,14 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     // is counted when it ends.
     velmor::induced_suffix_array(s.data(), n, m_sa.get(), threads);
     if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kSortUnitsPerByte);
+    if (onSorted)
+        onSorted(CSortedMembers(m_sa.get(), n, columns, members, m_starts, ownOrder, threads));
+    if (ownOrder) {
+        ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
+            for (std::uint32_t i = from; i < to; ++i)
+                if (s[i] == kOwnSeparator) s[i] = kEnd;
+        });
+    }
 
     // The LCP of each text position with the suffix just above it (PLCP) needs the text; the
     // gather into row order does not.
@@ -159,15 +162,15 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
         m_lcp = m_ownLcp.get();
         plcp.reset();
     }
-    // 0 is the smallest byte, so the rows of suffixes starting with it come first; every other
-    // row belongs to the last text id starting at or before its position. Absent (empty) texts
-    // share their start with the next one and are passed over.
+    // The bytes that end a match are the smallest, so the rows of suffixes starting with one come
+    // first; every other row belongs to the last text id starting at or before its position. Absent
+    // (empty) texts share their start with the next one and are passed over.
     const CTextOfPosition textOf(m_starts, n);
     auto label = [&](auto* ids, auto none) {
         ForEachStretch(n, threads, [&](std::uint32_t from, std::uint32_t to) {
             for (std::uint32_t i = from; i < to; ++i)
                 ids[i] =
-                    i < zeroRows
+                    i < cutRows
                         ? none
                         : static_cast<decltype(none)>(textOf(static_cast<std::uint32_t>(m_sa[i])));
         });

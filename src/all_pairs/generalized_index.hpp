@@ -1,11 +1,13 @@
 // One suffix array over several texts at once, with the longest common prefixes of its
 // neighbouring rows, for the all-pairs sweep.
 //
-// The texts are joined as S = f(T0) 0 f(T1) 0 ..., where f maps "#" to 0 and every other byte
-// into 1..255 without collisions, so a common prefix free of 0 is exactly a match: it holds no
-// "#" and never runs past the end of either text. Each member column contributes its text, then
-// its second text when it has one. The LCP of a row with the row above counts equal bytes up to
-// the first 0 (Phi method, cut into stretches of text that are computed in parallel).
+// The texts are joined as S = f(T0) 0 f(T1) 0 ..., where f maps "#" to 1 and keeps every other
+// byte when all are "#" or above (clean texts), and otherwise maps "#" to 0 and every other byte
+// into 1..255 without collisions; a common prefix free of "#" and 0 is exactly a match: it never
+// runs past the end of either text. Each member column contributes its text, then its second text
+// when it has one, after a "#" rather than a 0, so that the member's rows lie in the order of its
+// own text (member_arrays.hpp). The LCP of a row with the row above counts equal bytes up to the
+// first "#" or 0 (Phi method, cut into stretches of text that are computed in parallel).
 //
 // Memory per byte of S: with the suffix array kept, 12 at the peak (suffix array, PLCP and LCP,
 // once S is freed) and 10 once built (suffix array, LCP, 16-bit text ids); without it, 10 at the
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "all_pairs/columns.hpp"
+#include "all_pairs/member_arrays.hpp"
 #include "parallel/work_counter.hpp"
 #include "suffix_array/sa_index.hpp"
 
@@ -38,10 +41,11 @@ class CGeneralizedIndex {
     // Without keepSuffixArray the suffix array is gone once the index is built (the LCP takes
     // its memory): the sums of the match lengths need only the LCP and the text of each row.
     // wideIds: 32-bit text ids whatever the count (for tests).
-    // progress, when given, receives IndexUnits(n) units as the index is built.
+    // progress, when given, receives IndexUnits(n) units as the index is built. onSorted, when
+    // given, is called with the suffix array right after the sort.
     CGeneralizedIndex(const std::vector<Column>& columns, const std::vector<std::uint32_t>& members,
                       unsigned threads, bool keepSuffixArray, bool wideIds = false,
-                      velmor::WorkCounter* progress = nullptr);
+                      velmor::WorkCounter* progress = nullptr, const SortedHook& onSorted = {});
 
     // Units of progress of building an index over a joined text of n bytes: the sort and the
     // LCP weighed against the sweeps, which count a unit per row and column.

@@ -31,18 +31,18 @@ PreparedText PrepareText(const TextSource& source, const PrepareOptions& options
     if (!source.searched) return prepared;
 
     if (source.clean.inMemory) {
-        prepared.array = SortedArray(prepared.text, options.threads);
+        prepared.array = SortedArray(prepared.text, options.threads, options.deferSorts);
         return prepared;
     }
     const suffix_array_target target{source.arrayName, source.arrayShown, prepared.DerivedMode()};
     prepared.array = JudgeArrayFile(prepared.text, target, InputOwnerOf(prepared.clean),
-                                    options.threads, options.keepEntries);
+                                    options.threads, options.keepEntries, options.deferSorts);
     return prepared;
 }
 
 ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text,
                               const suffix_array_target& target, uid_t owner, unsigned threads,
-                              bool keepEntries) {
+                              bool keepEntries, bool deferSort) {
     ArrayJudgement array;
     const auto m = static_cast<std::uint32_t>(text.size());
     array.entries.resize(m);
@@ -54,18 +54,21 @@ ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text,
         return array;
     }
     std::vector<sa_index>().swap(array.entries);
-    array = SortedArray(text, threads);
-    if (!array.sortFailure.empty()) return array;
+    array = SortedArray(text, threads, deferSort);
+    if (array.deferred || !array.sortFailure.empty()) return array;
     // Written and synced here, on the worker, where the loop would do it one file at a time.
     array.staged = StageSortedArray(m, target, array.entries.data());
     if (!keepEntries) std::vector<sa_index>().swap(array.entries);
     return array;
 }
 
-ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads) {
+ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads,
+                           bool deferSort) {
     ArrayJudgement array;
-    array.entries.resize(text.size());
     array.step = ArrayJudgement::Step::build;
+    array.deferred = deferSort;
+    if (deferSort) return array;
+    array.entries.resize(text.size());
     array.sortFailure = sort_suffixes(text, array.entries.data(), threads);
     return array;
 }

@@ -39,6 +39,8 @@ struct ArrayJudgement {
     std::vector<sa_index> entries;
     std::string sortFailure;          // build: the message of a sort that failed
     staged_suffix_array_file staged;  // build on disk: the file written ahead, to be committed
+    // build: not sorted yet; the run takes the array from its joined index (CRunTexts).
+    bool deferred = false;
 };
 
 struct PreparedText {
@@ -63,16 +65,20 @@ struct PrepareOptions {
     CleanLimits limits;
     unsigned threads = 1;
     bool keepEntries = false;
+    bool deferSorts = false;  // a suffix array to build is left unsorted (ArrayJudgement::deferred)
 };
 
 PreparedText PrepareText(const TextSource& source, const PrepareOptions& options);
 
 // The suffix array file of target judged against the searched text: read and checked (a file
-// that may not be trusted is unfit; owner: of the text's input), or sorted and its file staged.
+// that may not be trusted is unfit; owner: of the text's input), or sorted and its file staged,
+// or with deferSort neither.
 ArrayJudgement JudgeArrayFile(const std::vector<unsigned char>& text,
                               const suffix_array_target& target, uid_t owner, unsigned threads,
-                              bool keepEntries);
-// The suffix array of the searched text sorted in memory, with no file looked at (inMemory).
-ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads);
+                              bool keepEntries, bool deferSort = false);
+// The suffix array of the searched text sorted in memory, with no file looked at (inMemory), or
+// with deferSort left to sort.
+ArrayJudgement SortedArray(const std::vector<unsigned char>& text, unsigned threads,
+                           bool deferSort = false);
 
 #endif

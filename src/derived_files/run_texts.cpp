@@ -1,9 +1,12 @@
 #include "derived_files/run_texts.hpp"
 
+#include <algorithm>
 #include <set>
 
 #include "derived_files/make_sa.hpp"
 #include "failures/run_failure.hpp"
+#include "parallel/parallel_for.hpp"
+#include "suffix_array/sort_suffixes.hpp"
 
 namespace {
 
@@ -45,6 +48,7 @@ PrepareOptions CRunTexts::PrepareOptionsOf() const {
     options.form = m_options.form;
     options.threads = m_options.threads;
     options.keepEntries = m_options.keepArrays;
+    options.deferSorts = m_options.deferSorts;
     if (m_options.memoryBudget != 0) {
         // A clean text is held with its searched form and, while it is sorted, its suffix array
         // and the sorter's working memory: about this many bytes per byte.
@@ -121,10 +125,27 @@ void CRunTexts::EnsureArray(Kept& kept) {
     if (array.step == ArrayJudgement::Step::none) {
         // Prepared as a text only ever A: judged now that it is B.
         array = kept.source.clean.inMemory
-                    ? SortedArray(kept.prepared.text, m_options.threads)
+                    ? SortedArray(kept.prepared.text, m_options.threads, m_options.deferSorts)
                     : JudgeArrayFile(kept.prepared.text, target, InputOwnerOf(kept.prepared.clean),
-                                     m_options.threads, m_options.keepArrays);
+                                     m_options.threads, m_options.keepArrays, m_options.deferSorts);
     }
+    if (array.deferred) {
+        // Kept entries get their room now, so that pointers to them hold once they are filled.
+        if (m_options.keepArrays) {
+            array.entries.resize(m);
+            m_heldBytes += array.entries.size() * sizeof(sa_index);
+        }
+        m_waiting.push_back(kept.source.clean.fasta);
+        return;
+    }
+    StoreArray(kept, false);
+}
+
+void CRunTexts::StoreArray(Kept& kept, bool counted) {
+    ArrayJudgement& array = kept.prepared.array;
+    const auto m = static_cast<std::uint32_t>(kept.prepared.text.size());
+    const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
+                                     kept.prepared.DerivedMode()};
     if (array.step == ArrayJudgement::Step::build && kept.source.clean.inMemory) {
         if (!array.sortFailure.empty())
             throw velmor::SuffixArrayFailure(array.sortFailure + "\n", false);
@@ -134,8 +155,53 @@ void CRunTexts::EnsureArray(Kept& kept) {
     }
     if (!m_options.keepArrays) {
         std::vector<sa_index>().swap(array.entries);
-    } else {
+    } else if (!counted) {
         m_heldBytes += array.entries.size() * sizeof(sa_index);
+    }
+}
+
+sa_index* CRunTexts::ArrayRoom(const std::string& sequence) {
+    ArrayJudgement& array = m_texts.at(sequence).prepared.array;
+    array.entries.resize(m_texts.at(sequence).prepared.text.size());
+    return array.entries.data();
+}
+
+void CRunTexts::CompleteArrays(const std::vector<std::string>& sequences) {
+    const std::set<std::string> given(sequences.begin(), sequences.end());
+    std::vector<Kept*> done;
+    std::vector<std::string> still;
+    for (const std::string& sequence : m_waiting) {
+        if (given.count(sequence) > 0) {
+            done.push_back(&m_texts.at(sequence));
+        } else {
+            still.push_back(sequence);
+        }
+    }
+    m_waiting = std::move(still);
+    // Written and synced on all threads, as the work ahead would have; renamed in order below.
+    velmor::parallel_for(done.size(), std::max(1u, m_options.threads), [&](std::size_t k) {
+        Kept& kept = *done[k];
+        ArrayJudgement& array = kept.prepared.array;
+        if (kept.source.clean.inMemory || !array.sortFailure.empty()) return;
+        const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
+                                         kept.prepared.DerivedMode()};
+        array.staged = StageSortedArray(static_cast<std::uint32_t>(array.entries.size()), target,
+                                        array.entries.data());
+    });
+    for (Kept* kept : done) {
+        kept->prepared.array.deferred = false;
+        StoreArray(*kept, m_options.keepArrays);
+    }
+}
+
+void CRunTexts::SortWaitingArrays() {
+    // One at a time, each on every thread, so that only one array waits in memory to be stored.
+    while (!m_waiting.empty()) {
+        const std::string sequence = m_waiting.front();
+        Kept& kept = m_texts.at(sequence);
+        kept.prepared.array.sortFailure =
+            sort_suffixes(kept.prepared.text, ArrayRoom(sequence), m_options.threads);
+        CompleteArrays({sequence});
     }
 }
 

@@ -34,6 +34,9 @@ class CRunTexts {
         bool keepArrays = false;         // B's suffix array stays in memory (SuffixArray)
         std::uint64_t memoryBudget = 0;  // the run's: bounds each clean text (0 for none)
         bool inMemory = false;           // no derived file is read or written (CleanFileNames)
+        // B's suffix arrays to build are not sorted when the loop meets them but wait for the
+        // caller's joined index (WaitingArrays); for a quiet run, whose loop prints nothing.
+        bool deferSorts = false;
     };
     CRunTexts(Options options, CDerivedNames names, velmor::Console console);
 
@@ -78,6 +81,18 @@ class CRunTexts {
     // Bytes of all kept texts, and of their kept suffix arrays.
     std::uint64_t HeldBytes() const { return m_heldBytes; }
 
+    // With deferSorts: the sequences loaded as B whose suffix arrays wait to be sorted, in the
+    // order the loop met them.
+    const std::vector<std::string>& WaitingArrays() const { return m_waiting; }
+    // Room for the suffix array of a waiting sequence's searched text (SearchedLength entries).
+    sa_index* ArrayRoom(const std::string& sequence);
+    // The waiting arrays of these sequences, filled in their rooms, stored or kept as the loop
+    // would have done: their files written on all threads, then committed in the loop's order,
+    // the first failure thrown as the loop throws it. They wait no more.
+    void CompleteArrays(const std::vector<std::string>& sequences);
+    // Every array still waiting sorted here and completed, in the loop's order.
+    void SortWaitingArrays();
+
   private:
     struct Kept {
         TextSource source;
@@ -86,6 +101,9 @@ class CRunTexts {
     };
     Kept& Judged(const std::string& sequence);
     void EnsureArray(Kept& kept);
+    // The judged array stored (built) or checked, and kept or dropped; counted: its kept entries
+    // are in HeldBytes already.
+    void StoreArray(Kept& kept, bool counted);
     const Kept* Find(const std::string& sequence) const;
     TextSource SourceOf(const std::string& sequence, bool searched) const;
     PrepareOptions PrepareOptionsOf() const;
@@ -96,6 +114,7 @@ class CRunTexts {
     std::map<std::string, Kept> m_texts;  // by sequence file name
     std::uint64_t m_heldBytes = 0;
     std::unique_ptr<CTextsAhead> m_ahead;
+    std::vector<std::string> m_waiting;  // WaitingArrays
 };
 
 #endif

@@ -104,10 +104,13 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     const bool segments = settings.TalliesSegments();
     const bool lengthsPath = ResamplesLengths(settings);
     // The models locate their matches in B's own suffix array.
-    CRunTexts texts(TextOptions(settings, segments), names, console);
+    CRunTexts texts(TextOptions(settings, segments, console.Quiet()), names, console);
     const std::vector<std::uint32_t> members =
         ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
-    if (members.size() < 2) return result;
+    if (members.size() < 2) {
+        texts.SortWaitingArrays();
+        return result;
+    }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     const std::vector<ModelText> model =
         ModelTexts(files, members, texts, settings.form, settings.threads);
@@ -126,6 +129,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     const std::uint64_t kept = n * n * CellBytes(settings) + pairWork;
     all_pairs::Settings engine = EngineSettings(settings, texts, kept);
     engine.cells = plan.Cells(members);
+    TakeArraysFromIndex(engine, texts, files, members, columns);
     auto chanceOf = [&](std::uint32_t a, std::uint32_t b) {
         const double q = models::AgreementChance(model[a].composition, model[b].composition);
         return models::PairChance{models::AnchorFloor(model[b].searchedLetters, q), q};
@@ -174,8 +178,10 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                 });
         }
     } catch (const all_pairs::MemoryBudgetError& error) {
+        texts.SortWaitingArrays();
         MemoryTooSmall(settings, texts, error, kept);
     }
+    texts.SortWaitingArrays();
 
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {

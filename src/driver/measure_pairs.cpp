@@ -19,13 +19,17 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     RunMatrices result;
     result.distances.Resize(count);
     result.acsLengths.Resize(count);
-    CRunTexts texts(TextOptions(settings), names, console);
+    CRunTexts texts(TextOptions(settings, false, console.Quiet()), names, console);
     const std::vector<std::uint32_t> members =
         ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
-    if (members.size() < 2) return result;
+    if (members.size() < 2) {
+        texts.SortWaitingArrays();
+        return result;
+    }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     all_pairs::Settings engine = EngineSettings(settings, texts);
     engine.cells = plan.Cells(members);
+    TakeArraysFromIndex(engine, texts, files, members, columns);
     const std::size_t n = columns.size();
     std::vector<std::uint64_t> totals(n * n, 0);
     try {
@@ -45,8 +49,10 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
             totals = all_pairs::OverlapTotals(columns, engine);
         }
     } catch (const all_pairs::MemoryBudgetError& error) {
+        texts.SortWaitingArrays();
         MemoryTooSmall(settings, texts, error);
     }
+    texts.SortWaitingArrays();
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
             const std::uint32_t i = members[a];
@@ -80,7 +86,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
         result.replicates.resize(samples);
         for (CMatrix<double>& replicate : result.replicates) replicate.Resize(count);
     }
-    CRunTexts texts(TextOptions(settings), names, console);
+    CRunTexts texts(TextOptions(settings, false, console.Quiet()), names, console);
     std::vector<std::uint32_t> windowLength(count, 0);
     ReplayPairs(files, plan, settings, texts, progress, console.Quiet(),
                 [&](std::uint32_t i, std::uint32_t j) {
@@ -96,10 +102,14 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                 });
     result.texts = MatchedTexts(files, texts);
     const std::vector<std::uint32_t> members = plan.Members(count);
-    if (members.size() < 2 || samples == 0) return result;
+    if (members.size() < 2 || samples == 0) {
+        texts.SortWaitingArrays();
+        return result;
+    }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
     all_pairs::Settings engine = EngineSettings(settings, texts);
     engine.cells = plan.Cells(members);
+    TakeArraysFromIndex(engine, texts, files, members, columns);
     const bool noOverlap = settings.noOverlap;
     const CompareForm form = settings.form;
     const std::uint32_t runSeed = settings.seed;
@@ -156,8 +166,10 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                 result.acsLengths[a][b] = sumAcs / samples;
             });
     } catch (const all_pairs::MemoryBudgetError& error) {
+        texts.SortWaitingArrays();
         MemoryTooSmall(settings, texts, error);
     }
+    texts.SortWaitingArrays();
     return result;
 }
 

@@ -1,9 +1,14 @@
 #include "driver/pair_replay.hpp"
 
+#include <set>
+#include <stdexcept>
+
+#include "all_pairs/member_arrays.hpp"
 #include "failures/run_failure.hpp"
 
-CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays) {
+CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays, bool quiet) {
     CRunTexts::Options options;
+    options.deferSorts = quiet;
     options.cleanOverride = settings.cleanOverride;
     options.form = settings.form;
     options.threads = settings.threads;
@@ -24,6 +29,38 @@ std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
         columns[k].hasSecond = form.bothStrands;
     }
     return columns;
+}
+
+void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
+                         const std::vector<std::string>& files,
+                         const std::vector<std::uint32_t>& members,
+                         const std::vector<all_pairs::Column>& columns) {
+    engine.onSorted = [&texts, &files, &members,
+                       &columns](const all_pairs::CSortedMembers& sorted) {
+        if (texts.WaitingArrays().empty()) return;
+        // Texts with bytes below "#" are not in their own order in the index: sorted alone, now,
+        // for the sweeps may read them.
+        if (!sorted.OwnOrder()) {
+            texts.SortWaitingArrays();
+            return;
+        }
+        const std::set<std::string> waiting(texts.WaitingArrays().begin(),
+                                            texts.WaitingArrays().end());
+        std::vector<all_pairs::CSortedMembers::Wanted> wanted;
+        std::vector<std::string> taken;
+        std::set<std::string> met;  // equal names share one text
+        for (std::uint32_t m = 0; m < sorted.Members().size(); ++m) {
+            const std::uint32_t column = sorted.Members()[m];
+            const std::string& file = files[members[column]];
+            if (waiting.count(file) == 0 || !met.insert(file).second) continue;
+            if (all_pairs::OwnLength(columns[column]) != texts.SearchedLength(file))
+                throw std::logic_error("a column that is not its searched text");
+            wanted.push_back({m, texts.ArrayRoom(file)});
+            taken.push_back(file);
+        }
+        sorted.Extract(wanted);
+        texts.CompleteArrays(taken);
+    };
 }
 
 all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts,

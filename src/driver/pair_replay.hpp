@@ -25,8 +25,19 @@ constexpr double kPrepareWeightPerByte = 24.0;
 constexpr const char* kPreparing = "Preparing texts";
 constexpr const char* kMatching = "Matching";
 
-// The options of the run's texts; keepArrays: B's suffix arrays stay in memory.
-CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays = false);
+// The options of the run's texts; keepArrays: B's suffix arrays stay in memory; quiet: the
+// run's loop prints nothing, so the suffix arrays it builds can wait for the engine's index
+// (TakeArraysFromIndex).
+CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays = false,
+                               bool quiet = false);
+
+// The engine's settings made to take the texts' waiting suffix arrays from each index as it is
+// sorted, rather than sort the same letters twice (members: the columns' list positions). After
+// the engine, or instead of it, the texts sort what still waits (CRunTexts::SortWaitingArrays).
+void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
+                         const std::vector<std::string>& files,
+                         const std::vector<std::uint32_t>& members,
+                         const std::vector<all_pairs::Column>& columns);
 
 // The engine's view of the run: one column per list entry measured (members, as list
 // positions), equal names sharing their text, in the form compared; with --both-strands the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "all_pairs/match_measures.hpp"
+#include "all_pairs/member_arrays.hpp"
 #include "derived_files/make_sa.hpp"
 #include "match_oracles.hpp"
 #include "reference/match_index.hpp"
@@ -309,6 +310,64 @@ TEST(AllPairsEngine, RandomSetsMatchNaiveSearch) {
                 << start << "+" << length;
         }
     }
+}
+
+// Every index hands over, right after its sort, each member's own text's suffix array (text, or
+// text "#" second) equal to plain sorting whenever its texts have no byte below "#", on any
+// threads and blocks; with such bytes it says so.
+TEST(AllPairsEngine, SortedIndexGivesEveryMembersOwnSuffixArray) {
+    const std::uint32_t seed = Seed();
+    SCOPED_TRACE("VELMOR_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    int inOwnOrder = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::vector<Entry> set = RandomSet(rng, 48);
+        // Mostly clean texts: every byte "#" or above.
+        if (rng() % 4 != 0)
+            for (Entry& e : set)
+                for (std::string* t : {&e.text, &e.second})
+                    for (char& c : *t)
+                        if (static_cast<unsigned char>(c) < '#') c = '#';
+        Settings settings = RandomSettings(rng, set);
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + Describe(set, settings));
+        const std::vector<Column> columns = ColumnsOf(set);
+        std::vector<std::string> failures;
+        settings.onSorted = [&](const all_pairs::CSortedMembers& sorted) {
+            bool below = false;
+            for (std::uint32_t k : sorted.Members())
+                for (const char c : set[k].text + set[k].second)
+                    below = below || static_cast<unsigned char>(c) < '#';
+            if (sorted.OwnOrder() == below) failures.push_back("own order misjudged");
+            if (!sorted.OwnOrder()) return;
+            ++inOwnOrder;
+            std::vector<std::vector<sa_index>> got(sorted.Members().size());
+            std::vector<all_pairs::CSortedMembers::Wanted> wanted;
+            for (std::uint32_t m = 0; m < got.size(); ++m) {
+                got[m].resize(all_pairs::OwnLength(columns[sorted.Members()[m]]));
+                if (rng() % 4 != 0) wanted.push_back({m, got[m].data()});
+            }
+            sorted.Extract(wanted);
+            for (const auto& w : wanted) {
+                const Entry& e = set[sorted.Members()[w.member]];
+                const std::string own = e.hasSecond ? e.text + "#" + e.second : e.text;
+                std::vector<sa_index> expected(own.size());
+                for (std::size_t p = 0; p < own.size(); ++p) expected[p] = static_cast<sa_index>(p);
+                std::sort(expected.begin(), expected.end(), [&](sa_index x, sa_index y) {
+                    return own.compare(x, std::string::npos, own, y, std::string::npos) < 0;
+                });
+                if (got[w.member] != expected)
+                    failures.push_back("member " + std::to_string(w.member));
+            }
+        };
+        if (rng() % 2 == 0) {
+            all_pairs::OverlapTotals(columns, settings);
+        } else {
+            all_pairs::ForEachMatchLengths(
+                columns, settings, [](std::uint32_t, std::uint32_t, const MatchLengths&) {});
+        }
+        ASSERT_TRUE(failures.empty()) << failures.front();
+    }
+    EXPECT_GT(inOwnOrder, 100);
 }
 
 // Related texts of tens of thousands of bytes (several chunks of rows, 16-bit lanes), one

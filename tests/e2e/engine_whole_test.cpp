@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -125,6 +128,98 @@ TEST(EngineWholeE2E, MissingCleanFileEndsTheRun) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(dir.files(), (std::vector<std::string>{"a.fa.cln", "list"}));
+}
+
+// A quiet run takes the suffix arrays it builds from its joined index; a run that prints its loop
+// sorts each text alone. Both leave the same files, whatever the form compared, the threads and
+// the bytes of the texts: FASTA with records, N runs, empty records and lower case; clean files
+// given with -C that hold bytes below "#" (which the index cannot order as their own); velmor
+// dist keeping them in an index folder.
+TEST(EngineWholeE2E, QuietRunLeavesTheSuffixArraysOfALoudOne) {
+    const std::uint32_t seed = velmor_test::test_seed();
+    SCOPED_TRACE("VELMOR_TEST_SEED=" + std::to_string(seed));
+    std::mt19937 rng(seed);
+    auto fasta = [&](const std::string& from) {
+        std::string text = ">r\n";
+        for (char c : from) {
+            text += rng() % 9 == 0 ? 'N' : rng() % 5 == 0 ? static_cast<char>(std::tolower(c)) : c;
+            if (rng() % 60 == 0) text += rng() % 3 == 0 ? "\n>e\n>f\n" : "\nNNNNNN\n>g\n";
+        }
+        return text + "\n";
+    };
+    std::string ancestor(400, 'A');
+    for (char& c : ancestor) c = "ACGT"[rng() % 4];
+    const std::vector<std::string> names = {"a.fa", "b.fa", "c.fa", "d.fa"};
+    auto write = [&](const TempDir& dir) {
+        for (const std::string& name : names) dir.write(name, fasta(ancestor));
+        dir.write("list", "a.fa b.fa c.fa d.fa\n");
+    };
+    auto same = [](const TempDir& loud, const TempDir& quiet) {
+        ASSERT_EQ(loud.files(), quiet.files());
+        for (const std::string& name : loud.files())
+            EXPECT_EQ(velmor_test::ComparableContent(name, quiet.read(name)),
+                      velmor_test::ComparableContent(name, loud.read(name)))
+                << name;
+    };
+    const std::vector<std::vector<std::string>> forms = {
+        {}, {"-r"}, {"-d"}, {"-r", "-d"}, {"-r", "-t", "1"}, {"-r", "-n"}, {"-s", "3", "-S", "50"}};
+    for (const auto& form : forms) {
+        std::string shown;
+        for (const std::string& word : form) shown += word + " ";
+        SCOPED_TRACE(shown);
+        TempDir loud, quiet;
+        write(loud);
+        for (const std::string& name : loud.files()) quiet.write(name, loud.read(name));
+        std::vector<std::string> args = {"-a", "list"};
+        args.insert(args.end(), form.begin(), form.end());
+        ASSERT_EQ(run_velmor(loud, args).status, 0);
+        args.push_back("-q");
+        const auto run = run_velmor(quiet, args);
+        EXPECT_EQ(run.out + run.err, "");
+        ASSERT_EQ(run.status, 0);
+        same(loud, quiet);
+    }
+    {
+        SCOPED_TRACE("clean files with bytes below #");
+        TempDir loud, quiet;
+        for (const TempDir* dir : {&loud, &quiet}) {
+            dir->write("a.fa.cln", "#AC!GT\x01A#");
+            dir->write("b.fa.cln", "#ACGTA#");
+            dir->write("list", "a.fa b.fa\n");
+        }
+        ASSERT_EQ(run_velmor(loud, {"-a", "list", "-C", "-r"}).status, 0);
+        ASSERT_EQ(run_velmor(quiet, {"-a", "list", "-C", "-r", "-q"}).status, 0);
+        same(loud, quiet);
+    }
+    {
+        SCOPED_TRACE("velmor dist --index-dir");
+        TempDir loud, quiet;
+        write(loud);
+        for (const std::string& name : loud.files()) quiet.write(name, loud.read(name));
+        for (const TempDir* dir : {&loud, &quiet})
+            ASSERT_EQ(mkdir(dir->file("idx").c_str(), 0700), 0);
+        const std::vector<std::string> args = {"dist", "--index-dir=idx", "a.fa", "b.fa", "c.fa"};
+        std::vector<std::string> verbose = args;
+        verbose.push_back("-v");
+        ASSERT_EQ(run_velmor(loud, verbose).status, 0);
+        ASSERT_EQ(run_velmor(quiet, args).status, 0);
+        same(loud, quiet);
+        // The index folder's names hold a digest of the input's path, and its origin records the
+        // path: the clean texts and suffix arrays are compared, by the names less the digest.
+        const auto inIndex = [](const TempDir& dir) {
+            std::map<std::string, std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(dir.file("idx"))) {
+                const std::string name = entry.path().filename().string();
+                if (name.size() > 5 && name.substr(name.size() - 5) == ".from") continue;
+                const std::size_t digest = name.find('.', name.find('.') + 1);
+                files[name.substr(0, digest) + name.substr(name.find('.', digest + 1))] =
+                    dir.read("idx/" + name);
+            }
+            return files;
+        };
+        EXPECT_EQ(inIndex(loud).size(), 6u);
+        EXPECT_TRUE(inIndex(loud) == inIndex(quiet));
+    }
 }
 
 TEST(EngineWholeE2E, SuffixArrayFileOfWrongSizeIsRebuilt) {
