@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "derived_files/make_sa.hpp"
 #include "failures/run_failure.hpp"
@@ -27,6 +28,10 @@ constexpr std::uint64_t kLongestBothStrands = (longest_text - 1) / 2;
 
 CRunTexts::CRunTexts(Options options, CDerivedNames names, velmor::Console console)
     : m_options(options), m_names(std::move(names)), m_console(console) {}
+
+CRunTexts::~CRunTexts() {
+    if (m_storing.joinable()) m_storing.join();
+}
 
 TextSource CRunTexts::SourceOf(const std::string& sequence, bool searched) const {
     TextSource source;
@@ -160,49 +165,89 @@ void CRunTexts::StoreArray(Kept& kept, bool counted) {
     }
 }
 
-sa_index* CRunTexts::ArrayRoom(const std::string& sequence) {
-    ArrayJudgement& array = m_texts.at(sequence).prepared.array;
-    array.entries.resize(m_texts.at(sequence).prepared.text.size());
-    return array.entries.data();
+std::vector<sa_index*> CRunTexts::ArrayRooms(const std::vector<std::string>& sequences) {
+    std::vector<sa_index*> rooms;
+    if (m_options.keepArrays) {
+        for (const std::string& sequence : sequences)
+            rooms.push_back(m_texts.at(sequence).prepared.array.entries.data());
+        return rooms;
+    }
+    // One block, not one per text: texts of some 100 kbp give arrays below the allocator's own
+    // mappings, which its pools would keep once freed.
+    std::uint64_t total = 0;
+    for (const std::string& sequence : sequences)
+        total += m_texts.at(sequence).prepared.text.size();
+    m_roomBlock.reset(new sa_index[total]);
+    m_rooms.clear();
+    std::uint64_t at = 0;
+    for (const std::string& sequence : sequences) {
+        rooms.push_back(m_roomBlock.get() + at);
+        m_rooms[sequence] = rooms.back();
+        at += m_texts.at(sequence).prepared.text.size();
+    }
+    return rooms;
 }
 
 void CRunTexts::CompleteArrays(const std::vector<std::string>& sequences) {
+    JoinStoring();
     const std::set<std::string> given(sequences.begin(), sequences.end());
-    std::vector<Kept*> done;
+    std::vector<Kept*> filled;
     std::vector<std::string> still;
     for (const std::string& sequence : m_waiting) {
         if (given.count(sequence) > 0) {
-            done.push_back(&m_texts.at(sequence));
+            filled.push_back(&m_texts.at(sequence));
+            filled.back()->prepared.array.deferred = false;
         } else {
             still.push_back(sequence);
         }
     }
     m_waiting = std::move(still);
-    // Written and synced on all threads, as the work ahead would have; renamed in order below.
-    velmor::parallel_for(done.size(), std::max(1u, m_options.threads), [&](std::size_t k) {
-        Kept& kept = *done[k];
+    StageFilled(filled);
+    // The renames wait on the file system, which serves one at a time in a folder: they go on
+    // behind the caller's back, in the loop's order.
+    m_storing = std::thread([this, filled = std::move(filled)] {
+        try {
+            for (Kept* kept : filled) StoreArray(*kept, m_options.keepArrays);
+        } catch (...) {
+            m_storeFailure = std::current_exception();
+        }
+    });
+}
+
+void CRunTexts::StageFilled(const std::vector<Kept*>& filled) {
+    velmor::parallel_for(filled.size(), std::max(1u, m_options.threads), [&](std::size_t k) {
+        Kept& kept = *filled[k];
         ArrayJudgement& array = kept.prepared.array;
         if (kept.source.clean.inMemory || !array.sortFailure.empty()) return;
         const suffix_array_target target{kept.source.arrayName, kept.source.arrayShown,
                                          kept.prepared.DerivedMode()};
-        array.staged = StageSortedArray(static_cast<std::uint32_t>(array.entries.size()), target,
-                                        array.entries.data());
+        const sa_index* entries =
+            m_options.keepArrays ? array.entries.data() : m_rooms.at(kept.source.clean.fasta);
+        array.staged = StageSortedArray(static_cast<std::uint32_t>(kept.prepared.text.size()),
+                                        target, entries);
     });
-    for (Kept* kept : done) {
-        kept->prepared.array.deferred = false;
-        StoreArray(*kept, m_options.keepArrays);
-    }
+    // On the disk now: their memory goes before the caller's next allocations.
+    m_roomBlock.reset();
+    m_rooms.clear();
 }
 
-void CRunTexts::SortWaitingArrays() {
+void CRunTexts::JoinStoring() {
+    if (m_storing.joinable()) m_storing.join();
+    if (m_storeFailure) std::rethrow_exception(std::exchange(m_storeFailure, nullptr));
+}
+
+void CRunTexts::FinishArrays() {
+    JoinStoring();
     // One at a time, each on every thread, so that only one array waits in memory to be stored.
-    while (!m_waiting.empty()) {
-        const std::string sequence = m_waiting.front();
+    for (const std::string& sequence : std::vector<std::string>(std::move(m_waiting))) {
         Kept& kept = m_texts.at(sequence);
+        kept.prepared.array.deferred = false;
         kept.prepared.array.sortFailure =
-            sort_suffixes(kept.prepared.text, ArrayRoom(sequence), m_options.threads);
-        CompleteArrays({sequence});
+            sort_suffixes(kept.prepared.text, ArrayRooms({sequence})[0], m_options.threads);
+        StageFilled({&kept});
+        StoreArray(kept, m_options.keepArrays);
     }
+    m_waiting.clear();
 }
 
 bool CRunTexts::LoadPair(const std::string& seqA, const std::string& seqB) {

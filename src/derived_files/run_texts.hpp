@@ -12,10 +12,12 @@
 #define VELMOR_DERIVED_FILES_RUN_TEXTS_HPP
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.hpp"
@@ -39,6 +41,8 @@ class CRunTexts {
         bool deferSorts = false;
     };
     CRunTexts(Options options, CDerivedNames names, velmor::Console console);
+    // Waits for arrays still being stored (CompleteArrays).
+    ~CRunTexts();
 
     // Starts preparing, on all threads, the texts that LoadPair will need over the wanted cells
     // (i, j) of files, in the order it will need them, holding about `bytes` at most in texts not
@@ -84,14 +88,18 @@ class CRunTexts {
     // With deferSorts: the sequences loaded as B whose suffix arrays wait to be sorted, in the
     // order the loop met them.
     const std::vector<std::string>& WaitingArrays() const { return m_waiting; }
-    // Room for the suffix array of a waiting sequence's searched text (SearchedLength entries).
-    sa_index* ArrayRoom(const std::string& sequence);
-    // The waiting arrays of these sequences, filled in their rooms, stored or kept as the loop
-    // would have done: their files written on all threads, then committed in the loop's order,
-    // the first failure thrown as the loop throws it. They wait no more.
+    // Room for the suffix arrays of these waiting sequences' searched texts (SearchedLength
+    // entries each): their kept entries, or else one block for all of them, given back to the
+    // system as soon as their files are written.
+    std::vector<sa_index*> ArrayRooms(const std::vector<std::string>& sequences);
+    // The waiting arrays of these sequences, filled in their ArrayRooms, wait no more: kept, or
+    // stored as the loop would have: their files written on all threads (and their entries
+    // freed unless kept), then committed in the loop's order behind the caller's back while it
+    // goes on with its work.
     void CompleteArrays(const std::vector<std::string>& sequences);
-    // Every array still waiting sorted here and completed, in the loop's order.
-    void SortWaitingArrays();
+    // Waits for the arrays being stored, then sorts and stores here every array still waiting,
+    // in the loop's order. The first failure of storing is thrown as the loop throws it.
+    void FinishArrays();
 
   private:
     struct Kept {
@@ -104,6 +112,10 @@ class CRunTexts {
     // The judged array stored (built) or checked, and kept or dropped; counted: its kept entries
     // are in HeldBytes already.
     void StoreArray(Kept& kept, bool counted);
+    // The files of arrays filled by the caller written under temporary names, on all threads.
+    void StageFilled(const std::vector<Kept*>& filled);
+    // Waits for the storing under way; throws its failure.
+    void JoinStoring();
     const Kept* Find(const std::string& sequence) const;
     TextSource SourceOf(const std::string& sequence, bool searched) const;
     PrepareOptions PrepareOptionsOf() const;
@@ -114,7 +126,11 @@ class CRunTexts {
     std::map<std::string, Kept> m_texts;  // by sequence file name
     std::uint64_t m_heldBytes = 0;
     std::unique_ptr<CTextsAhead> m_ahead;
-    std::vector<std::string> m_waiting;  // WaitingArrays
+    std::vector<std::string> m_waiting;        // WaitingArrays
+    std::unique_ptr<sa_index[]> m_roomBlock;   // ArrayRooms' block
+    std::map<std::string, sa_index*> m_rooms;  // the room of each sequence in it
+    std::thread m_storing;                     // CompleteArrays' work
+    std::exception_ptr m_storeFailure;         // its failure
 };
 
 #endif

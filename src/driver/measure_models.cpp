@@ -108,7 +108,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     const std::vector<std::uint32_t> members =
         ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
     if (members.size() < 2) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         return result;
     }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
@@ -178,10 +178,10 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                 });
         }
     } catch (const all_pairs::MemoryBudgetError& error) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         MemoryTooSmall(settings, texts, error, kept);
     }
-    texts.SortWaitingArrays();
+    texts.FinishArrays();
 
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {

@@ -23,7 +23,7 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
     const std::vector<std::uint32_t> members =
         ReplayWholeLoads(files, plan, settings, texts, progress, console, result);
     if (members.size() < 2) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         return result;
     }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
@@ -49,10 +49,10 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
             totals = all_pairs::OverlapTotals(columns, engine);
         }
     } catch (const all_pairs::MemoryBudgetError& error) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         MemoryTooSmall(settings, texts, error);
     }
-    texts.SortWaitingArrays();
+    texts.FinishArrays();
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
             const std::uint32_t i = members[a];
@@ -103,7 +103,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     result.texts = MatchedTexts(files, texts);
     const std::vector<std::uint32_t> members = plan.Members(count);
     if (members.size() < 2 || samples == 0) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         return result;
     }
     const std::vector<all_pairs::Column> columns = ColumnsOf(files, members, texts, settings.form);
@@ -166,10 +166,10 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                 result.acsLengths[a][b] = sumAcs / samples;
             });
     } catch (const all_pairs::MemoryBudgetError& error) {
-        texts.SortWaitingArrays();
+        texts.FinishArrays();
         MemoryTooSmall(settings, texts, error);
     }
-    texts.SortWaitingArrays();
+    texts.FinishArrays();
     return result;
 }
 

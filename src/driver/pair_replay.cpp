@@ -41,7 +41,7 @@ void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
         // Texts with bytes below "#" are not in their own order in the index: sorted alone, now,
         // for the sweeps may read them.
         if (!sorted.OwnOrder()) {
-            texts.SortWaitingArrays();
+            texts.FinishArrays();
             return;
         }
         const std::set<std::string> waiting(texts.WaitingArrays().begin(),
@@ -55,9 +55,11 @@ void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
             if (waiting.count(file) == 0 || !met.insert(file).second) continue;
             if (all_pairs::OwnLength(columns[column]) != texts.SearchedLength(file))
                 throw std::logic_error("a column that is not its searched text");
-            wanted.push_back({m, texts.ArrayRoom(file)});
+            wanted.push_back({m, nullptr});
             taken.push_back(file);
         }
+        const std::vector<sa_index*> rooms = texts.ArrayRooms(taken);
+        for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k].out = rooms[k];
         sorted.Extract(wanted);
         texts.CompleteArrays(taken);
     };

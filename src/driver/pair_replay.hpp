@@ -33,7 +33,7 @@ CRunTexts::Options TextOptions(const RunSettings& settings, bool keepArrays = fa
 
 // The engine's settings made to take the texts' waiting suffix arrays from each index as it is
 // sorted, rather than sort the same letters twice (members: the columns' list positions). After
-// the engine, or instead of it, the texts sort what still waits (CRunTexts::SortWaitingArrays).
+// the engine, or instead of it, the texts sort what still waits (CRunTexts::FinishArrays).
 void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
                          const std::vector<std::string>& files,
                          const std::vector<std::uint32_t>& members,
