@@ -59,6 +59,13 @@ TEST(FaultsFileSizeLimit, FileOverTheLimitIsReportedByItsWriter) {
          {},
          "ERROR: Unable to write suffix array file b.fa.cln.array: File too large\n",
          1},
+        // A quiet run takes its suffix arrays from its joined index, and writes them later.
+        {"suffix array file of a quiet run",
+         20000,
+         false,
+         {"-q"},
+         "ERROR: Unable to write suffix array file b.fa.cln.array: File too large\n",
+         1},
         // Quiet, so that the console text stays within the limit.
         {"matrix file",
          200,
