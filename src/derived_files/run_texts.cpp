@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "derived_files/make_sa.hpp"
+#include "derived_files/open_limit.hpp"
 #include "failures/run_failure.hpp"
 #include "parallel/parallel_for.hpp"
 #include "suffix_array/sort_suffixes.hpp"
@@ -12,6 +13,9 @@
 namespace {
 
 using velmor::FailureChannel;
+
+// A suffix array file staged: its temporary and its folder.
+constexpr std::uint64_t kDescriptorsPerStagedFile = 2;
 
 // Longest clean text whose both strands, with the "#" between them, fit a suffix array.
 constexpr std::uint64_t kLongestBothStrands = (longest_text - 1) / 2;
@@ -202,16 +206,28 @@ void CRunTexts::CompleteArrays(const std::vector<std::string>& sequences) {
         }
     }
     m_waiting = std::move(still);
-    StageFilled(filled);
-    // The renames wait on the file system, which serves one at a time in a folder: they go on
-    // behind the caller's back, in the loop's order.
-    m_storing = std::thread([this, filled = std::move(filled)] {
-        try {
-            for (Kept* kept : filled) StoreArray(*kept, m_options.keepArrays);
-        } catch (...) {
-            m_storeFailure = std::current_exception();
-        }
-    });
+    // A staged file holds two descriptors until it is renamed: a batch is staged while the one
+    // before it is renamed, two batches within the limit of open files.
+    const std::size_t batch = std::max<std::size_t>(
+        1, static_cast<std::size_t>(velmor::SpareDescriptors() / (2 * kDescriptorsPerStagedFile)));
+    for (std::size_t from = 0; from < filled.size(); from += batch) {
+        const std::vector<Kept*> part(filled.begin() + from,
+                                      filled.begin() + std::min(filled.size(), from + batch));
+        StageFilled(part);
+        JoinStoring();
+        // The renames wait on the file system, which serves one at a time in a folder: they go
+        // on behind the caller's back, in the loop's order.
+        m_storing = std::thread([this, part] {
+            try {
+                for (Kept* kept : part) StoreArray(*kept, m_options.keepArrays);
+            } catch (...) {
+                m_storeFailure = std::current_exception();
+            }
+        });
+    }
+    // On the disk now: their memory goes before the caller's next allocations.
+    m_roomBlock.reset();
+    m_rooms.clear();
 }
 
 void CRunTexts::StageFilled(const std::vector<Kept*>& filled) {
@@ -226,9 +242,6 @@ void CRunTexts::StageFilled(const std::vector<Kept*>& filled) {
         array.staged = StageSortedArray(static_cast<std::uint32_t>(kept.prepared.text.size()),
                                         target, entries);
     });
-    // On the disk now: their memory goes before the caller's next allocations.
-    m_roomBlock.reset();
-    m_rooms.clear();
 }
 
 void CRunTexts::JoinStoring() {
@@ -245,6 +258,8 @@ void CRunTexts::FinishArrays() {
         kept.prepared.array.sortFailure =
             sort_suffixes(kept.prepared.text, ArrayRooms({sequence})[0], m_options.threads);
         StageFilled({&kept});
+        m_roomBlock.reset();
+        m_rooms.clear();
         StoreArray(kept, m_options.keepArrays);
     }
     m_waiting.clear();

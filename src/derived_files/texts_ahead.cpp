@@ -2,28 +2,23 @@
 
 #include <pthread.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <system_error>
+
+#include "derived_files/open_limit.hpp"
 
 namespace {
 
 // A text prepared ahead may hold its staged files open until it is taken: the clean file, its
 // record and its suffix array file, each a temporary and its folder.
 constexpr std::uint64_t kDescriptorsPerText = 6;
-// Descriptors left to everything else: the loop, the workers' reading, the outputs.
-constexpr std::uint64_t kOtherDescriptors = 128;
 
 // Texts that may wait ahead at once within the process's limit of open files.
 std::size_t MostTextsAhead() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
-    const std::uint64_t open = limit.rlim_cur;
-    const std::uint64_t spare = open > kOtherDescriptors ? open - kOtherDescriptors : 0;
     return static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(spare / kDescriptorsPerText, 1, 1024));
+        std::clamp<std::uint64_t>(velmor::SpareDescriptors() / kDescriptorsPerText, 1, 1024));
 }
 
 }  // namespace

@@ -90,13 +90,21 @@ void ReplayPairs(const std::vector<std::string>& files, const CTilePlan& plan,
     stage->SetUnits(bytes);
     const auto count = static_cast<std::uint32_t>(files.size());
     std::vector<std::uint8_t> checkedAsA(count, 0), checkedAsB(count, 0);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        for (std::uint32_t j = 0; j < count; ++j) {
-            if (!wanted(i, j) || (quiet && checkedAsA[i] && checkedAsB[j])) continue;
-            if (pair(i, j)) checkedAsA[i] = checkedAsB[j] = 1;
+    try {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            for (std::uint32_t j = 0; j < count; ++j) {
+                if (!wanted(i, j) || (quiet && checkedAsA[i] && checkedAsB[j])) continue;
+                if (pair(i, j)) checkedAsA[i] = checkedAsB[j] = 1;
+            }
         }
+        if (plan.Extends()) plan.CheckKeptTexts(MatchedTexts(files, texts));
+    } catch (...) {
+        // The suffix arrays waiting for the engine's index are stored first, as the loop would
+        // have stored them before it failed; a failure to store one, earlier in the loop, is
+        // passed on instead.
+        texts.FinishArrays();
+        throw;
     }
-    if (plan.Extends()) plan.CheckKeptTexts(MatchedTexts(files, texts));
 }
 
 // The start of a whole-sequence loop: the pair loop replayed with its loading text ("Same

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "faults_support.hpp"
 #include "run_velmor.hpp"
 
 namespace {
@@ -89,12 +90,48 @@ void WriteSet(const TempDir& dir, const std::string& states, const std::string& 
     }
 }
 
-// Everything a run leaves: its output, status and every file.
-std::string Everything(const TempDir& dir, const RunResult& run) {
-    std::string all = run.out + "\n--\n" + run.err + "\n--" + std::to_string(run.status);
+// Every file a run leaves.
+std::string FilesOf(const TempDir& dir) {
+    std::string all;
     for (const std::string& name : dir.files())
         all += "\n--" + name + "\n" + velmor_test::ComparableContent(name, dir.read(name));
     return all;
+}
+
+// Everything a run leaves: its output, status and every file.
+std::string Everything(const TempDir& dir, const RunResult& run) {
+    return run.out + "\n--\n" + run.err + "\n--" + std::to_string(run.status) + FilesOf(dir);
+}
+
+// A quiet run takes the suffix arrays it builds from its joined index, once its loop is done:
+// it must leave the status, failure and files of the loud reference. When a suffix array file
+// cannot be written, the loud run stops there, and the quiet one has cleaned the texts after it
+// too: their clean files and records are its only other files.
+void ExpectQuietLike(const TempDir& dir, const RunResult& quiet, const TempDir& loudDir,
+                     const RunResult& loud) {
+    EXPECT_EQ(quiet.status, loud.status);
+    EXPECT_EQ(quiet.err, loud.err);
+    EXPECT_EQ(loud.out.substr(loud.out.size() - std::min(loud.out.size(), quiet.out.size())),
+              quiet.out);
+    const bool arrayFailed =
+        loud.status != 0 && (loud.out + loud.err).find(".array") != std::string::npos;
+    if (!arrayFailed) {
+        EXPECT_EQ(FilesOf(dir), FilesOf(loudDir));
+        return;
+    }
+    const std::vector<std::string> loudFiles = loudDir.files();
+    for (const std::string& name : dir.files()) {
+        if (std::find(loudFiles.begin(), loudFiles.end(), name) != loudFiles.end()) {
+            EXPECT_EQ(velmor_test::ComparableContent(name, dir.read(name)),
+                      velmor_test::ComparableContent(name, loudDir.read(name)))
+                << name;
+        } else {
+            const bool clean = name.size() > 4 && name.substr(name.size() - 4) == ".cln";
+            const bool record = name.size() > 9 && name.substr(name.size() - 9) == ".cln.from";
+            EXPECT_TRUE(clean || record) << name;
+        }
+    }
+    for (const std::string& name : loudFiles) EXPECT_TRUE(dir.exists(name)) << name;
 }
 
 // fileLimit: the largest file the run may write (prlimit --fsize), 0 for none; openLimit: the
@@ -158,6 +195,10 @@ TEST(TextsAhead, EveryStateOfTheDerivedFilesGivesTheBytesOfOneCpu) {
             threads.insert(threads.end(), {"-t", "4"});
             EXPECT_EQ(Everything(many, RunIn(many, threads, false, c.fileLimit)),
                       Everything(one, reference));
+            TempDir quiet;
+            WriteSet(quiet, c.states, extra);
+            threads.push_back("-q");
+            ExpectQuietLike(quiet, RunIn(quiet, threads, false, c.fileLimit), one, reference);
         }
     }
 }
@@ -177,6 +218,28 @@ TEST(TextsAhead, FewOpenFilesAllowedGiveTheBytesOfOneCpu) {
     std::vector<std::string> threads = args;
     threads.insert(threads.end(), {"-t", "8"});
     EXPECT_EQ(Everything(many, RunIn(many, threads, false, 0, 24)), Everything(one, reference));
+}
+
+// A quiet run writes the suffix arrays it takes from its index in batches within the limit of
+// open files: here every text's at once would need more descriptors than allowed.
+TEST(TextsAhead, QuietRunOfManyTextsWithFewOpenFilesAllowed) {
+    if (velmor_test::run_program(TempDir(), {"prlimit", "--version"}).status != 0)
+        GTEST_SKIP() << "prlimit cannot be run here";
+    TempDir loud;
+    TempDir quiet;
+    std::string list;
+    for (int k = 0; k < 60; ++k) {
+        const std::string name = "t" + std::to_string(k) + ".fa";
+        const std::string fasta = faults_test::RandomDnaFasta(name, 300, 7 + k);
+        loud.write(name, fasta);
+        quiet.write(name, fasta);
+        list += name + " ";
+    }
+    loud.write("list", list + "\n");
+    quiet.write("list", list + "\n");
+    const RunResult reference = RunIn(loud, {"-a", "list", "-r"}, false);
+    ASSERT_EQ(reference.status, 0) << reference.out;
+    ExpectQuietLike(quiet, RunIn(quiet, {"-a", "list", "-r", "-q"}, false, 0, 48), loud, reference);
 }
 
 }  // namespace
