@@ -161,8 +161,13 @@ TEST(EngineWholeE2E, QuietRunLeavesTheSuffixArraysOfALoudOne) {
                       velmor_test::ComparableContent(name, loud.read(name)))
                 << name;
     };
-    const std::vector<std::vector<std::string>> forms = {
-        {}, {"-r"}, {"-d"}, {"-r", "-d"}, {"-r", "-t", "1"}, {"-r", "-n"}, {"-s", "3", "-S", "50"}};
+    const std::vector<std::vector<std::string>> forms = {{},
+                                                         {"-r"},
+                                                         {"-d"},
+                                                         {"-r", "-d"},
+                                                         {"-r", "-t", "1"},
+                                                         {"-r", "-n"},
+                                                         {"-s", "3", "-S", "50", "--seed", "5"}};
     for (const auto& form : forms) {
         std::string shown;
         for (const std::string& word : form) shown += word + " ";
