@@ -2,7 +2,6 @@
 // every wanted member, and then writes them at their places in the member's array.
 #include "all_pairs/member_arrays.hpp"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "all_pairs/text_of_position.hpp"
@@ -33,27 +32,19 @@ void CSortedMembers::Extract(const std::vector<Wanted>& wanted) const {
         const std::uint32_t w = slot[k];
         return w < count && p - m_starts[2 * k] < length[k] ? w : count;
     };
-    const std::uint32_t chunks = std::max(1u, std::min(m_n, 4 * std::max(1u, m_threads)));
-    const std::uint32_t rowsPerChunk = (m_n + chunks - 1) / chunks;
+    // The same chunks in both passes: ForEachChunk cuts a range alike for the same arguments.
+    // A few per thread whatever the length, so small indexes take the same path as large ones.
+    constexpr std::uint32_t kLeastRows = 1;
+    const std::uint32_t chunks = velmor::ChunkCount(0, m_n, m_threads, kLeastRows);
     std::vector<std::uint32_t> place(std::size_t{chunks} * count, 0);  // [chunk * count + w]
-    auto eachChunk = [&](auto work) {
-        velmor::ForEachChunk(
-            0, chunks, m_threads, 1, [&](std::uint32_t from, std::uint32_t to, std::uint32_t) {
-                for (std::uint32_t c = from; c < to; ++c) {
-                    const std::uint32_t first = c * rowsPerChunk;
-                    const std::uint32_t last = static_cast<std::uint32_t>(
-                        std::min<std::uint64_t>(m_n, std::uint64_t{first} + rowsPerChunk));
-                    work(c, first, last);
-                }
-            });
-    };
-    eachChunk([&](std::uint32_t c, std::uint32_t first, std::uint32_t last) {
-        std::uint32_t* counts = place.data() + std::size_t{c} * count;
-        for (std::uint32_t r = first; r < last; ++r) {
-            const std::uint32_t w = owner(static_cast<std::uint32_t>(m_sa[r]));
-            if (w < count) ++counts[w];
-        }
-    });
+    velmor::ForEachChunk(0, m_n, m_threads, kLeastRows,
+                         [&](std::uint32_t first, std::uint32_t last, std::uint32_t c) {
+                             std::uint32_t* counts = place.data() + std::size_t{c} * count;
+                             for (std::uint32_t r = first; r < last; ++r) {
+                                 const std::uint32_t w = owner(static_cast<std::uint32_t>(m_sa[r]));
+                                 if (w < count) ++counts[w];
+                             }
+                         });
     for (std::uint32_t w = 0; w < count; ++w) {
         std::uint32_t at = 0;
         for (std::uint32_t c = 0; c < chunks; ++c) {
@@ -62,16 +53,18 @@ void CSortedMembers::Extract(const std::vector<Wanted>& wanted) const {
             at += rows;
         }
     }
-    eachChunk([&](std::uint32_t c, std::uint32_t first, std::uint32_t last) {
-        std::uint32_t* next = place.data() + std::size_t{c} * count;
-        for (std::uint32_t r = first; r < last; ++r) {
-            const auto p = static_cast<std::uint32_t>(m_sa[r]);
-            const std::uint32_t w = owner(p);
-            if (w == count) continue;
-            const std::uint32_t start = m_starts[2 * std::size_t{wanted[w].member}];
-            wanted[w].out[next[w]++] = static_cast<sa_index>(p - start);
-        }
-    });
+    velmor::ForEachChunk(0, m_n, m_threads, kLeastRows,
+                         [&](std::uint32_t first, std::uint32_t last, std::uint32_t c) {
+                             std::uint32_t* next = place.data() + std::size_t{c} * count;
+                             for (std::uint32_t r = first; r < last; ++r) {
+                                 const auto p = static_cast<std::uint32_t>(m_sa[r]);
+                                 const std::uint32_t w = owner(p);
+                                 if (w == count) continue;
+                                 const std::uint32_t start =
+                                     m_starts[2 * std::size_t{wanted[w].member}];
+                                 wanted[w].out[next[w]++] = static_cast<sa_index>(p - start);
+                             }
+                         });
 }
 
 }  // namespace all_pairs
