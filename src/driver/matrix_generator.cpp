@@ -146,10 +146,11 @@ CMatrixGenerator::CMatrixGenerator(const gengetopt_args_info& options, const Run
     log << "ACS length matrix:" << std::endl << "==================" << std::endl;
     PrintMatrix(m_acsMatrix, console);
 
-    const CMatrixFiles files = settings.rowLabels.empty()
-                                   ? CMatrixFiles(m_sequenceFiles, settings.longLabels, console)
-                                   : CMatrixFiles(m_sequenceFiles, settings.rowLabels,
-                                                  settings.format == MatrixFormat::lower, console);
+    const CMatrixFiles files =
+        settings.rowLabels.empty()
+            ? CMatrixFiles(m_sequenceFiles, settings.longLabels, console, settings.threads)
+            : CMatrixFiles(m_sequenceFiles, settings.rowLabels,
+                           settings.format == MatrixFormat::lower, console, settings.threads);
     if (settings.format == MatrixFormat::tsv) {
         WritePairTable(settings.rowLabels, m_distanceMatrix, m_acsMatrix, matrices.fractions,
                        options.output_arg);

@@ -1,13 +1,16 @@
 #include "driver/matrix_output.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "atomic_file/user_output_file.hpp"
 #include "driver/row_labels.hpp"
 #include "failures/run_failure.hpp"
+#include "parallel/parallel_for.hpp"
 
 void SymmetrizeMatrix(CMatrix<double>& m) {
     for (std::uint32_t i = 1; i < m.Size(); ++i) {
@@ -51,33 +54,46 @@ void PrintMatrix(const CMatrix<double>& m, const velmor::Console& console) {
 }
 
 CMatrixFiles::CMatrixFiles(const std::vector<std::string>& sequenceFiles, bool longLabels,
-                           const velmor::Console& console)
+                           const velmor::Console& console, unsigned threads)
     : m_sequenceFiles(sequenceFiles),
       m_rowStarts(RowStarts(sequenceFiles, longLabels)),
-      m_console(console) {}
+      m_console(console),
+      m_threads(threads) {}
 
 CMatrixFiles::CMatrixFiles(const std::vector<std::string>& sequenceFiles,
                            const std::vector<std::string>& labels, bool lowerTriangle,
-                           const velmor::Console& console)
+                           const velmor::Console& console, unsigned threads)
     : m_sequenceFiles(sequenceFiles),
       m_rowStarts(PaddedLabels(labels)),
       m_lowerTriangle(lowerTriangle),
-      m_console(console) {}
+      m_console(console),
+      m_threads(threads) {}
+
+std::string CMatrixFiles::RowLine(const CMatrix<double>& m, std::size_t i) const {
+    std::ostringstream line;
+    line << m_rowStarts[i];
+    const std::size_t cells = m_lowerTriangle ? i : m_sequenceFiles.size();
+    for (std::size_t k = 0; k < cells; ++k) line << Cell{m[i][k]} << "  ";
+    line << " \n";
+    return line.str();
+}
 
 bool CMatrixFiles::WriteMatrixLines(const CMatrix<double>& m,
                                     const std::function<bool(const std::string&)>& write) const {
-    // One line at a time, each checked, so that a full disk stops the writing at once.
+    // One line at a time, each checked, so that a full disk stops the writing at once. The lines
+    // are formatted a batch at a time on all threads: on one, the million cells of 1,000 genomes
+    // took half a second, and every file is formatted twice (its size, then its bytes).
+    constexpr std::size_t kRowsPerBatch = 256;
     const std::size_t count = m_sequenceFiles.size();
-    std::ostringstream line;
-    line << "\t" << count << "\n";
-    bool written = write(line.str());
-    for (std::size_t i = 0; i < count && written; ++i) {
-        line.str("");
-        line << m_rowStarts[i];
-        const std::size_t cells = m_lowerTriangle ? i : count;
-        for (std::size_t k = 0; k < cells; ++k) line << Cell{m[i][k]} << "  ";
-        line << " \n";
-        written = write(line.str());
+    std::ostringstream head;
+    head << "\t" << count << "\n";
+    bool written = write(head.str());
+    std::vector<std::string> lines(std::min(count, kRowsPerBatch));
+    for (std::size_t first = 0; first < count && written; first += kRowsPerBatch) {
+        const std::size_t rows = std::min(kRowsPerBatch, count - first);
+        velmor::parallel_for(rows, m_threads,
+                             [&](std::size_t r) { lines[r] = RowLine(m, first + r); });
+        for (std::size_t r = 0; r < rows && written; ++r) written = write(lines[r]);
     }
     return written;
 }

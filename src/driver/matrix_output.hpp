@@ -27,16 +27,16 @@ std::string CellText(double value);
 using LineSink = std::function<bool(const std::string&)>;
 void WriteOutputLines(const char* fileName, const std::function<bool(const LineSink&)>& writeAll);
 
-// The matrix files of a list of sequences.
+// The matrix files of a list of sequences, their lines formatted on up to `threads` threads.
 class CMatrixFiles {
   public:
     CMatrixFiles(const std::vector<std::string>& sequenceFiles, bool longLabels,
-                 const velmor::Console& console);
+                 const velmor::Console& console, unsigned threads);
     // With the row labels given (one per sequence, padded here as whole labels are), and the
     // whole matrix or, lowerTriangle, each row's cells before the diagonal only.
     CMatrixFiles(const std::vector<std::string>& sequenceFiles,
                  const std::vector<std::string>& labels, bool lowerTriangle,
-                 const velmor::Console& console);
+                 const velmor::Console& console, unsigned threads);
 
     // Writes m as a matrix file to fileName ("-" is standard output). Returns 0.
     int WriteMatrix2File(const CMatrix<double>& m, const char* fileName) const;
@@ -51,11 +51,14 @@ class CMatrixFiles {
     // whether every line was taken.
     bool WriteMatrixLines(const CMatrix<double>& m,
                           const std::function<bool(const std::string&)>& write) const;
+    // Row i's line: its label, its cells and the line's end.
+    std::string RowLine(const CMatrix<double>& m, std::size_t i) const;
 
     const std::vector<std::string>& m_sequenceFiles;
     std::vector<std::string> m_rowStarts;  // each row's label and its padding
     bool m_lowerTriangle = false;
     velmor::Console m_console;
+    unsigned m_threads;
 };
 
 #endif

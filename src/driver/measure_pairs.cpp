@@ -53,19 +53,22 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
         MemoryTooSmall(settings, texts, error);
     }
     texts.FinishArrays();
+    // Looked up once per text, not once per pair: a million pairs made it a tenth of a second.
+    std::vector<std::uint64_t> measured(n);
+    for (std::size_t a = 0; a < n; ++a) measured[a] = texts.Measured(files[members[a]]);
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
             const std::uint32_t i = members[a];
             const std::uint32_t j = members[b];
             if (!Measured(files, i, j) || !plan.Wanted(i, j)) continue;
-            const std::uint64_t letters = texts.Measured(files[i]);
+            const std::uint64_t letters = measured[a];
             const std::uint64_t total =
                 settings.noOverlap
                     ? CountedPieces(totals[a * n + b], columns[a].text.size, letters, settings.form)
                     : totals[a * n + b];
             const double acs = AcsLength(letters, total, settings.noOverlap);
             result.acsLengths[i][j] = acs;
-            result.distances[i][j] = Distance(acs, texts.Measured(files[j]));
+            result.distances[i][j] = Distance(acs, measured[b]);
         }
     }
     return result;
