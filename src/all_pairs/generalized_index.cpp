@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "all_pairs/text_of_position.hpp"
 #include "parallel/parallel_for.hpp"
@@ -104,35 +105,53 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
     // Either way "#" and the ends are S's smallest bytes, and the only ones that end a match.
     const bool ownOrder = NoneBelowSeparator(columns, members, threads);
     const unsigned char lastCut = ownOrder ? kOwnSeparator : kEnd;
-    std::vector<unsigned char> s(n);
+    // S is laid out first, then its bytes are copied in pieces on all threads: one thread took a
+    // tenth of a second over 60 MB, faulting in every page alone.
+    struct Piece {
+        const unsigned char* from;
+        std::uint32_t at, size;
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::pair<std::uint32_t, unsigned char>> ends;  // each text's end in S
     m_starts.resize(2 * members.size());
     std::uint32_t at = 0;
-    std::uint32_t cutRows = 0;  // bytes of S that end a match: one per text and one per "#"
-    auto append = [&](const TextSpan& text, unsigned char end) {
-        for (std::uint32_t p = 0; p < text.size; ++p) {
-            const unsigned char b = Joined(text.data[p], ownOrder);
-            s[at + p] = b;
-            cutRows += b <= lastCut;
-        }
+    auto place = [&](const TextSpan& text, unsigned char end) {
+        for (std::uint32_t p = 0; p < text.size; p += kStretch)
+            pieces.push_back({text.data + p, at + p, std::min(kStretch, text.size - p)});
         at += text.size;
-        s[at++] = end;
-        ++cutRows;
+        ends.emplace_back(at++, end);
     };
     for (std::size_t k = 0; k < members.size(); ++k) {
         const Column& column = columns[members[k]];
         m_starts[2 * k] = at;
         // A second text follows as it does in the member's own text, after a "#".
-        append(column.text, column.hasSecond ? lastCut : kEnd);
+        place(column.text, column.hasSecond ? lastCut : kEnd);
         m_starts[2 * k + 1] = at;
-        if (column.hasSecond) append(column.second, kEnd);
+        if (column.hasSecond) place(column.second, kEnd);
     }
+    std::unique_ptr<unsigned char[]> s(new unsigned char[n]);
+    std::vector<std::uint32_t> cuts(pieces.size(), 0);
+    velmor::parallel_for(pieces.size(), threads, [&](std::size_t k) {
+        const Piece& piece = pieces[k];
+        std::uint32_t cut = 0;
+        for (std::uint32_t p = 0; p < piece.size; ++p) {
+            const unsigned char b = Joined(piece.from[p], ownOrder);
+            s[piece.at + p] = b;
+            cut += b <= lastCut;
+        }
+        cuts[k] = cut;
+    });
+    for (const auto& [end, byte] : ends) s[end] = byte;
+    // Bytes of S that end a match: one per text and one per "#".
+    std::uint32_t cutRows = static_cast<std::uint32_t>(ends.size());
+    for (const std::uint32_t cut : cuts) cutRows += cut;
 
     // Arrays are left uninitialised: their first touch is in the passes on all threads. The
     // suffix array has room for the LCP's last entry, for when the LCP takes its place.
     m_sa.reset(new sa_index[std::uint64_t{n} + 1]);
     // The induced sorter gives the one suffix array of S, as any sorter would; its progress
     // is counted when it ends.
-    velmor::induced_suffix_array(s.data(), n, m_sa.get(), threads);
+    velmor::induced_suffix_array(s.get(), n, m_sa.get(), threads);
     if (progress != nullptr) progress->AddMilestone(std::uint64_t{n} * kSortUnitsPerByte);
     if (onSorted)
         onSorted(CSortedMembers(m_sa.get(), n, columns, members, m_starts, ownOrder, threads));
@@ -145,9 +164,9 @@ CGeneralizedIndex::CGeneralizedIndex(const std::vector<Column>& columns,
 
     // The LCP of each text position with the suffix just above it (PLCP) needs the text; the
     // gather into row order does not.
-    std::unique_ptr<std::uint32_t[]> plcp = velmor::permuted_lcp(s.data(), n, m_sa.get(), threads);
+    std::unique_ptr<std::uint32_t[]> plcp = velmor::permuted_lcp(s.get(), n, m_sa.get(), threads);
     // Nothing below reads the text: its bytes go before the LCP is gathered.
-    std::vector<unsigned char>().swap(s);
+    s.reset();
 
     // With the suffix array kept, the LCP gets its own array and the PLCP goes before the text
     // ids are made; otherwise the text ids are made first and the LCP is gathered over the
