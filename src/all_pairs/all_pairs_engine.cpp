@@ -87,11 +87,16 @@ std::vector<Side> SidesOf(const Block& block, const CellSelection& cells) {
 
 // Whether the side's sweeps visit its measured rows only. Stepping over the rows between
 // measured ones pays off once those are a third of the index or more: with both strands (half
-// the rows are reverse strands, never measured), in tiles and in a list that grows.
+// the rows are reverse strands, never measured), in tiles and in a list that grows. For totals,
+// which keep a few bytes per row and lane, it also pays off with more columns than a sweep of
+// every row takes, even where every row is measured: the sweep of the measured rows takes them
+// all at once (measured, from 160 columns on it is about twice as fast).
 bool MeasuredRowsOnly(const Settings& settings, const CGeneralizedIndex& index,
-                      const std::vector<Column>& columns, const Block& block, const Side& side) {
+                      const std::vector<Column>& columns, const Block& block, const Side& side,
+                      Output output) {
     if (settings.rowVisits != RowVisits::automatic)
         return settings.rowVisits == RowVisits::measuredRows;
+    if (output == Output::kTotals && side.lanes.size() > kMaxLanes) return true;
     std::uint64_t measured = 0;
     for (const std::uint32_t x : side.rows) measured += columns[block.members[x]].text.size;
     return measured * 3 < std::uint64_t{index.Size()} * 2;
@@ -192,7 +197,8 @@ std::vector<std::uint64_t> OverlapTotals(const std::vector<Column>& columns,
             index.Size(), static_cast<std::uint32_t>(block.members.size()), false,
             settings.wideTextIds);
         for (const Side& side : SidesOf(block, settings.cells)) {
-            const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side);
+            const bool sparse =
+                MeasuredRowsOnly(settings, index, columns, block, side, Output::kTotals);
             const std::size_t lanes =
                 MostLanes(side, sparse, index.Size(), held, settings.memoryBudget, threads);
             for (std::size_t first = 0; first < side.lanes.size(); first += lanes) {
@@ -255,7 +261,7 @@ void ForEachPositionSweep(const std::vector<Column>& columns, const Settings& se
             }
             // As many lanes per sweep as the budget leaves room for; the plan made room for one.
             const auto rows = static_cast<std::uint32_t>(side.rows.size());
-            const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side);
+            const bool sparse = MeasuredRowsOnly(settings, index, columns, block, side, output);
             std::size_t lanes = LanesPerSweep(side, sparse);
             auto bytes = [&](std::size_t l) {
                 return held +
