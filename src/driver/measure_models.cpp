@@ -115,6 +115,7 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
     const std::vector<ModelText> model =
         ModelTexts(files, members, texts, settings.form, settings.threads);
     const std::size_t n = columns.size();
+    const std::vector<std::uint64_t> measured = MeasuredLetters(files, members, texts);
     // The segments' replicates when they give the distance, the ACS distance's otherwise.
     const models::BootstrapPlan bootstrap{settings.seed, lengthsPath ? 0 : replicates};
 
@@ -167,10 +168,9 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
                     totals[a * n + b] = total;
                     const models::AcsBlocks blocks =
                         models::AcsBlocksOf(lengths, model[a].text, settings.form.dnaOnly);
-                    const std::uint64_t measuredB = texts.Measured(files[members[b]]);
                     for (std::uint32_t r = 0; r < replicates; ++r)
                         acsReplicates[(a * n + b) * replicates + r] =
-                            models::AcsReplicate(blocks, members[a], settings.seed, r, measuredB);
+                            models::AcsReplicate(blocks, members[a], settings.seed, r, measured[b]);
                     if (segments)
                         tally(a, b,
                               models::FirstSamplesOfEachMatch(
@@ -189,14 +189,14 @@ RunMatrices MeasureModels(const std::vector<std::string>& files, const CTilePlan
             const std::uint32_t j = members[b];
             if (!Measured(files, i, j) || !plan.Wanted(i, j)) continue;
             const std::size_t cell = a * n + b;
-            const double acs = AcsLength(texts.Measured(files[i]), totals[cell], false);
+            const double acs = AcsLength(measured[a], totals[cell], false);
             result.acsLengths[i][j] = acs;
             if (lengthsPath) {
                 for (std::uint32_t r = 0; r < replicates; ++r)
                     result.replicates[r][i][j] = acsReplicates[cell * replicates + r];
             }
             if (settings.model == DistanceModel::acs) {
-                result.distances[i][j] = Distance(acs, texts.Measured(files[j]));
+                result.distances[i][j] = Distance(acs, measured[b]);
             }
             if (!segments) continue;
             const models::DirectionSummary& ab = summaries[cell];

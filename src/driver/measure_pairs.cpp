@@ -53,9 +53,7 @@ RunMatrices MeasureWhole(const std::vector<std::string>& files, const CTilePlan&
         MemoryTooSmall(settings, texts, error);
     }
     texts.FinishArrays();
-    // Looked up once per text, not once per pair: a million pairs made it a tenth of a second.
-    std::vector<std::uint64_t> measured(n);
-    for (std::size_t a = 0; a < n; ++a) measured[a] = texts.Measured(files[members[a]]);
+    const std::vector<std::uint64_t> measured = MeasuredLetters(files, members, texts);
     for (std::size_t a = 0; a < n; ++a) {
         for (std::size_t b = 0; b < n; ++b) {
             const std::uint32_t i = members[a];
@@ -113,6 +111,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
     all_pairs::Settings engine = EngineSettings(settings, texts);
     engine.cells = plan.Cells(members);
     TakeArraysFromIndex(engine, texts, files, members, columns);
+    const std::vector<std::uint64_t> measured = MeasuredLetters(files, members, texts);
     const bool noOverlap = settings.noOverlap;
     const CompareForm form = settings.form;
     const std::uint32_t runSeed = settings.seed;
@@ -160,7 +159,7 @@ RunMatrices MeasureSampling(const std::vector<std::string>& files, const CTilePl
                                                   length, letters, form)
                                   : windows.Total(start, length);
                     const double acs = AcsLength(letters, total, noOverlap);
-                    const double distance = Distance(acs, texts.Measured(files[b]));
+                    const double distance = Distance(acs, measured[column]);
                     if (!result.replicates.empty()) result.replicates[s][a][b] = distance;
                     sumDistance += distance;
                     sumAcs += acs;

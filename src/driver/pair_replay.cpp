@@ -31,6 +31,14 @@ std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
     return columns;
 }
 
+std::vector<std::uint64_t> MeasuredLetters(const std::vector<std::string>& files,
+                                           const std::vector<std::uint32_t>& members,
+                                           const CRunTexts& texts) {
+    std::vector<std::uint64_t> letters(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) letters[k] = texts.Measured(files[members[k]]);
+    return letters;
+}
+
 void TakeArraysFromIndex(all_pairs::Settings& engine, CRunTexts& texts,
                          const std::vector<std::string>& files,
                          const std::vector<std::uint32_t>& members,

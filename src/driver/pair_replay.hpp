@@ -46,6 +46,12 @@ std::vector<all_pairs::Column> ColumnsOf(const std::vector<std::string>& files,
                                          const std::vector<std::uint32_t>& members,
                                          const CRunTexts& texts, CompareForm form);
 
+// The letters each member counts (CRunTexts::Measured), looked up once per text: the loops over
+// pairs would look them up in a map of names a million times for 1,000 genomes.
+std::vector<std::uint64_t> MeasuredLetters(const std::vector<std::string>& files,
+                                           const std::vector<std::uint32_t>& members,
+                                           const CRunTexts& texts);
+
 // The engine's settings: the run's threads, and its memory less the kept texts and `kept`
 // bytes more that the run holds beside the engine.
 all_pairs::Settings EngineSettings(const RunSettings& settings, const CRunTexts& texts,
