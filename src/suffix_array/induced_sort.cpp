@@ -15,6 +15,7 @@
 #include "suffix_array/lms_names.hpp"
 #include "suffix_array/lms_scan.hpp"
 #include "suffix_array/lms_seeds.hpp"
+#include "suffix_array/prefix_doubling.hpp"
 
 namespace induced_sort_detail {
 namespace {
@@ -60,11 +61,17 @@ void induce(const Char* t, std::int64_t n, std::int32_t* sa, const std::int32_t*
     induce_pass<Goal, false>(t, n, sa, heads, buckets, buffer, threads);
 }
 
+// The threads from which the reduced text is first tried by prefix doubling: on fewer the
+// induce passes, which then wait for no one, are faster.
+constexpr unsigned doubling_threads = 8;
+
 // Fills sa[0, n) with the suffix array of t[0, n), whose characters are below `buckets`.
-// room[0, room_size) is spare memory the level may use for its counters.
+// room[0, room_size) is spare memory the level may use for its counters. doubling: whether the
+// reduced text is first tried by prefix doubling (at the first level only: a text that made it
+// give up gives reduced texts as repetitive).
 template <class Char>
 void sort_level(const Char* t, std::int64_t n, std::int32_t* sa, std::int64_t buckets,
-                unsigned threads, std::int32_t* room, std::int64_t room_size) {
+                unsigned threads, std::int32_t* room, std::int64_t room_size, bool doubling) {
     if (n <= 1) {
         if (n == 1) sa[0] = 0;
         return;
@@ -107,10 +114,13 @@ void sort_level(const Char* t, std::int64_t n, std::int32_t* sa, std::int64_t bu
             below = room;
             below_size = room_size;
         }
-        if (names <= narrow_names && names < n1) {
-            sort_level(narrowed(sa + n - n1, n1), n1, sa, names, threads, below, below_size);
+        if (names < n1 && doubling && threads >= doubling_threads && below_size >= n1 &&
+            doubled_suffix_array(reduced, n1, names, sa, below, threads)) {
+            // sa[0, n1) holds the reduced suffix array.
+        } else if (names <= narrow_names && names < n1) {
+            sort_level(narrowed(sa + n - n1, n1), n1, sa, names, threads, below, below_size, false);
         } else if (names < n1) {
-            sort_level(reduced, n1, sa, names, threads, below, below_size);
+            sort_level(reduced, n1, sa, names, threads, below, below_size, false);
         } else {
             const part_ranges parts = part_ranges::cut(0, n1, threads);
             for_each_part(parts, threads, [&](std::size_t, std::int64_t lo, std::int64_t hi) {
@@ -154,7 +164,7 @@ void induced_suffix_array(const unsigned char* text, std::uint32_t n, std::int32
     if (n > induced_sort_longest_text)
         throw std::length_error("induced_suffix_array: text longer than 2^31 - 2 bytes");
     induced_sort_detail::sort_level(text, static_cast<std::int64_t>(n), sa, 256,
-                                    std::max(1u, threads), nullptr, 0);
+                                    std::max(1u, threads), nullptr, 0, true);
 }
 
 }  // namespace velmor

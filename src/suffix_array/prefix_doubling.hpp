@@ -1,0 +1,262 @@
+// The suffix array of the reduced text of induced sorting by prefix doubling, on all threads.
+//
+// The induce passes of the reduced levels place their entries one after the other: their
+// alphabet of names is too large for blocks placed on all threads, so on many CPUs the levels
+// below the first take most of a sort. Prefix doubling works on groups of suffixes that share a
+// prefix of h names, each group apart from every other: the suffixes of a group are ordered by
+// the group of the suffix h names on, which orders them by 2h names. Only groups of more than
+// one suffix are visited again, so on the reduced texts of genomes (distinct within a few dozen
+// names) a few rounds settle nearly everything. A text whose suffixes share long prefixes
+// (periodic, or many copies of one sequence) would take many rounds: after a bounded amount of
+// work the doubling gives up, and the caller sorts the text as before. The array is the same
+// either way, since a text has one suffix array.
+#ifndef VELMOR_SUFFIX_ARRAY_PREFIX_DOUBLING_HPP
+#define VELMOR_SUFFIX_ARRAY_PREFIX_DOUBLING_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "suffix_array/induced_parts.hpp"
+
+namespace induced_sort_detail {
+
+// Names of the reduced texts the doubling takes: more would make its first counting sort long.
+constexpr std::int64_t doubling_names = std::int64_t{1} << 18;
+// The visits of suffixes after which it gives up, in multiples of the text's length.
+constexpr std::int64_t doubling_work = 8;
+
+// A group of suffixes sharing their first h names: sa[start, start + size), size at least 2.
+struct doubling_group {
+    std::int32_t start;
+    std::int32_t size;
+};
+
+// The prefix of names whose repeats the doubling is judged by, the positions sampled, and the
+// share of them (in 1/1024) whose prefix occurs elsewhere beyond which it is not tried: each
+// such suffix takes more than log2(prefix) rounds, which then cost more than the induce passes.
+constexpr std::int64_t judged_prefix = 32;
+constexpr std::int64_t judged_positions = std::int64_t{1} << 14;
+constexpr std::int64_t most_repeated = 64;
+
+// Whether r[0, n) is long enough to judge and at most most_repeated / 1024 of its positions
+// have their first judged_prefix names occurring elsewhere too, by their hashes: positions at
+// equal steps, each counted against every position of the text. A rare false match of hashes
+// only changes the choice of method, never the array.
+inline bool soon_distinct(const std::int32_t* r, std::int64_t n, unsigned threads) {
+    const std::int64_t positions = n - judged_prefix + 1;
+    if (positions < 2 * judged_positions) return false;
+    constexpr std::uint64_t base = 0x100000001b3ull;
+    std::uint64_t top = 1;  // base^(judged_prefix - 1)
+    for (std::int64_t j = 1; j < judged_prefix; ++j) top *= base;
+    auto hash_at = [&](std::int64_t i) {
+        std::uint64_t h = 0;
+        for (std::int64_t j = 0; j < judged_prefix; ++j)
+            h = h * base + static_cast<std::uint64_t>(r[i + j]) + 1;
+        return h;
+    };
+    // The sampled hashes in an open table of twice as many slots, each with its count; the slot
+    // of a hash, or the empty one where it would go (filled before the scan, read only in it).
+    constexpr std::size_t slots = 2 * static_cast<std::size_t>(judged_positions);
+    std::vector<std::uint64_t> keys(slots, 0);
+    std::vector<std::uint32_t> seen(slots, 0);
+    auto slot_of = [&](std::uint64_t h) {
+        std::size_t at = static_cast<std::size_t>((h * 0x9e3779b97f4a7c15ull) >> 49);
+        while (keys[at] != 0 && keys[at] != h) at = (at + 1) & (slots - 1);
+        return at;
+    };
+    const std::int64_t stride = positions / judged_positions;
+    std::vector<std::size_t> sampled(static_cast<std::size_t>(judged_positions));
+    for (std::int64_t k = 0; k < judged_positions; ++k) {
+        const std::uint64_t h = hash_at(k * stride) | 1;  // never 0, the empty slot
+        const std::size_t at = slot_of(h);
+        keys[at] = h;
+        sampled[static_cast<std::size_t>(k)] = at;
+    }
+    const part_ranges parts = part_ranges::cut(0, positions, threads, std::int64_t{1} << 16);
+    for_each_part(parts, threads, [&](std::size_t, std::int64_t lo, std::int64_t hi) {
+        std::uint64_t h = hash_at(lo);
+        for (std::int64_t i = lo; i < hi; ++i) {
+            if (i > lo) {
+                h = (h - (static_cast<std::uint64_t>(r[i - 1]) + 1) * top) * base +
+                    static_cast<std::uint64_t>(r[i + judged_prefix - 1]) + 1;
+            }
+            const std::uint64_t key = h | 1;
+            const std::size_t at = slot_of(key);
+            if (keys[at] == key) __atomic_fetch_add(&seen[at], 1u, __ATOMIC_RELAXED);
+        }
+    });
+    std::int64_t repeated = 0;
+    for (const std::size_t at : sampled) repeated += seen[at] > 1;
+    return repeated * 1024 <= most_repeated * judged_positions;
+}
+
+// Sorts pairs by their first member, those of equal first members in any order.
+inline void sort_by_key(std::vector<std::pair<std::int32_t, std::int32_t>>& keyed) {
+    if (keyed.size() > 24) {
+        std::sort(keyed.begin(), keyed.end());
+        return;
+    }
+    for (std::size_t k = 1; k < keyed.size(); ++k) {
+        const std::pair<std::int32_t, std::int32_t> moved = keyed[k];
+        std::size_t at = k;
+        for (; at > 0 && keyed[at - 1].first > moved.first; --at) keyed[at] = keyed[at - 1];
+        keyed[at] = moved;
+    }
+}
+
+// Sorts the suffixes of r[0, n) (names below `names`; past the end a sentinel smaller than every
+// name) into sa[0, n). rank: room for n entries, never read before it is written. False, with
+// sa and rank unspecified and r untouched, when it gave up.
+inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int64_t names,
+                                 std::int32_t* sa, std::int32_t* rank, unsigned threads) {
+    if (names > doubling_names || !soon_distinct(r, n, threads)) return false;
+    // Rank of a suffix: the first slot of its group in sa, as sorted so far.
+    // First the groups of one name, by a counting sort that keeps text order within a bucket.
+    const part_ranges parts = part_ranges::cut(0, n, threads, std::int64_t{1} << 16, 1, 1);
+    const std::size_t width = static_cast<std::size_t>(names);
+    std::vector<std::int32_t> counts(parts.count * width, 0);
+    for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
+        std::int32_t* count = counts.data() + k * width;
+        for (std::int64_t i = lo; i < hi; ++i) ++count[static_cast<std::size_t>(r[i])];
+    });
+    std::vector<std::int32_t> bucket_start(width + 1, 0);
+    std::vector<doubling_group> groups;
+    {
+        std::int32_t at = 0;
+        for (std::size_t c = 0; c < width; ++c) {
+            bucket_start[c] = at;
+            for (std::size_t k = 0; k < parts.count; ++k) {
+                const std::int32_t count = counts[k * width + c];
+                counts[k * width + c] = at;
+                at += count;
+            }
+            const std::int32_t size = at - bucket_start[c];
+            if (size > 1) groups.push_back({bucket_start[c], size});
+        }
+    }
+    for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
+        std::int32_t* next = counts.data() + k * width;
+        for (std::int64_t i = lo; i < hi; ++i) {
+            const std::size_t c = static_cast<std::size_t>(r[i]);
+            sa[next[c]++] = static_cast<std::int32_t>(i);
+            rank[i] = bucket_start[c];
+        }
+    });
+    counts = std::vector<std::int32_t>();
+
+    // Where a group of the next prefix length starts, one bit per slot of sa; set by the round
+    // that sorts a group and cleared as its ranks are written.
+    std::vector<std::uint64_t> starts(static_cast<std::size_t>((n + 63) / 64), 0);
+    std::int64_t work = 0;
+    for (std::int64_t h = 1; !groups.empty(); h *= 2) {
+        std::int64_t unsorted = 0;
+        for (const doubling_group& g : groups) unsorted += g.size;
+        work += unsorted;
+        if (work > doubling_work * n) return false;
+        // Pieces of the group list of nearly equal work, each visited by one thread in order,
+        // so that the groups they leave are again in the order of sa.
+        const std::size_t pieces = std::min<std::size_t>(groups.size(), std::size_t{threads} * 8);
+        std::vector<std::size_t> piece_first(pieces + 1, groups.size());
+        {
+            std::int64_t seen = 0;
+            std::size_t piece = 0;
+            for (std::size_t g = 0; g < groups.size() && piece < pieces; ++g) {
+                if (seen * static_cast<std::int64_t>(pieces) >=
+                    unsorted * static_cast<std::int64_t>(piece))
+                    piece_first[piece++] = g;
+                seen += groups[g].size;
+            }
+            for (; piece < pieces; ++piece) piece_first[piece] = groups.size();
+        }
+        std::vector<std::vector<doubling_group>> left(pieces);
+        // The slots of a piece's groups in order, `ahead` slots before a visit: the rank each
+        // visit reads or writes lies anywhere in the text, so it is fetched early.
+        constexpr std::int32_t ahead = 16;
+        struct cursor {
+            const std::vector<doubling_group>& groups;
+            std::size_t group, end;
+            std::int32_t offset = 0;
+            // The next slot, or -1 past the piece.
+            std::int32_t next() {
+                while (group < end && offset == groups[group].size) {
+                    ++group;
+                    offset = 0;
+                }
+                return group < end ? groups[group].start + offset++ : -1;
+            }
+        };
+        auto fetched = [&](std::size_t piece, auto fetch) {
+            cursor early{groups, piece_first[piece], piece_first[piece + 1]};
+            for (std::int32_t k = 0; k < ahead; ++k) fetch(early.next());
+            return early;
+        };
+        // Each group sorted by the rank of the suffix h names on (-1 past the end, where the
+        // sentinel stands); ranks are only read in this step, so all are those of length h.
+        velmor::parallel_for(pieces, threads, [&](std::size_t piece) {
+            auto fetch = [&](std::int32_t slot) {
+                if (slot < 0) return;
+                const std::int64_t later = sa[slot] + h;
+                if (later < n) __builtin_prefetch(rank + later);
+            };
+            cursor early = fetched(piece, fetch);
+            std::vector<std::pair<std::int32_t, std::int32_t>> keyed;
+            for (std::size_t g = piece_first[piece]; g < piece_first[piece + 1]; ++g) {
+                const doubling_group group = groups[g];
+                keyed.resize(static_cast<std::size_t>(group.size));
+                for (std::int32_t k = 0; k < group.size; ++k) {
+                    fetch(early.next());
+                    const std::int32_t p = sa[group.start + k];
+                    keyed[static_cast<std::size_t>(k)] = {p + h < n ? rank[p + h] : -1, p};
+                }
+                sort_by_key(keyed);
+                std::int32_t first = 0;
+                for (std::int32_t k = 0; k < group.size; ++k) {
+                    sa[group.start + k] = keyed[static_cast<std::size_t>(k)].second;
+                    if (k > 0 && keyed[static_cast<std::size_t>(k)].first ==
+                                     keyed[static_cast<std::size_t>(k - 1)].first)
+                        continue;
+                    if (k - first > 1) left[piece].push_back({group.start + first, k - first});
+                    first = k;
+                    const std::int64_t slot = group.start + k;
+                    __atomic_fetch_or(&starts[static_cast<std::size_t>(slot / 64)],
+                                      std::uint64_t{1} << (slot % 64), __ATOMIC_RELAXED);
+                }
+                if (group.size - first > 1)
+                    left[piece].push_back({group.start + first, group.size - first});
+            }
+        });
+        // Then every suffix of the groups sorted takes the first slot of its new group.
+        velmor::parallel_for(pieces, threads, [&](std::size_t piece) {
+            auto fetch = [&](std::int32_t slot) {
+                if (slot >= 0) __builtin_prefetch(rank + sa[slot], 1);
+            };
+            cursor early = fetched(piece, fetch);
+            for (std::size_t g = piece_first[piece]; g < piece_first[piece + 1]; ++g) {
+                const doubling_group group = groups[g];
+                std::int32_t first = group.start;
+                for (std::int32_t slot = group.start; slot < group.start + group.size; ++slot) {
+                    fetch(early.next());
+                    std::uint64_t& word = starts[static_cast<std::size_t>(slot / 64)];
+                    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+                    if ((__atomic_load_n(&word, __ATOMIC_RELAXED) & bit) != 0) {
+                        first = slot;
+                        __atomic_fetch_and(&word, ~bit, __ATOMIC_RELAXED);
+                    }
+                    rank[sa[slot]] = first;
+                }
+            }
+        });
+        std::vector<doubling_group> next;
+        for (const std::vector<doubling_group>& piece : left)
+            next.insert(next.end(), piece.begin(), piece.end());
+        groups = std::move(next);
+    }
+    return true;
+}
+
+}  // namespace induced_sort_detail
+
+#endif
