@@ -75,6 +75,14 @@ inline bool soon_distinct(const std::int32_t* r, std::int64_t n, unsigned thread
         keys[at] = h;
         sampled[static_cast<std::size_t>(k)] = at;
     }
+    // A bit per slice of the hashes, set for those sampled: most positions are passed over
+    // after one read of it.
+    std::vector<std::uint64_t> filter(std::size_t{1} << 14, 0);
+    auto slice_of = [](std::uint64_t h) {
+        return static_cast<std::size_t>((h * 0xc2b2ae3d27d4eb4full) >> 44);
+    };
+    for (const std::size_t at : sampled)
+        filter[slice_of(keys[at]) / 64] |= std::uint64_t{1} << (slice_of(keys[at]) % 64);
     const part_ranges parts = part_ranges::cut(0, positions, threads, std::int64_t{1} << 16);
     for_each_part(parts, threads, [&](std::size_t, std::int64_t lo, std::int64_t hi) {
         std::uint64_t h = hash_at(lo);
@@ -84,6 +92,7 @@ inline bool soon_distinct(const std::int32_t* r, std::int64_t n, unsigned thread
                     static_cast<std::uint64_t>(r[i + judged_prefix - 1]) + 1;
             }
             const std::uint64_t key = h | 1;
+            if ((filter[slice_of(key) / 64] >> (slice_of(key) % 64) & 1) == 0) continue;
             const std::size_t at = slot_of(key);
             if (keys[at] == key) __atomic_fetch_add(&seen[at], 1u, __ATOMIC_RELAXED);
         }
@@ -114,44 +123,98 @@ inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int
                                  std::int32_t* sa, std::int32_t* rank, unsigned threads) {
     if (names > doubling_names || !soon_distinct(r, n, threads)) return false;
     // Rank of a suffix: the first slot of its group in sa, as sorted so far.
-    // First the groups of one name, by a counting sort that keeps text order within a bucket.
-    const part_ranges parts = part_ranges::cut(0, n, threads, std::int64_t{1} << 16, 1, 1);
-    const std::size_t width = static_cast<std::size_t>(names);
-    std::vector<std::int32_t> counts(parts.count * width, 0);
-    for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
-        std::int32_t* count = counts.data() + k * width;
-        for (std::int64_t i = lo; i < hi; ++i) ++count[static_cast<std::size_t>(r[i])];
-    });
-    std::vector<std::int32_t> bucket_start(width + 1, 0);
-    std::vector<doubling_group> groups;
-    {
+    // First the groups of two names, by counting sorts that keep the order they are given: of
+    // the positions by their second name (the sentinel, below every name, after the last one)
+    // into rank as scratch, then of those by their first name into sa.
+    const part_ranges parts = part_ranges::cut(0, n, threads, std::int64_t{1} << 16, 64, 1);
+    auto second = [&](std::int64_t p) { return p + 1 < n ? r[p + 1] : -1; };
+    auto stable_sort = [&](std::size_t buckets, auto position_at, auto bucket_of,
+                           std::int32_t* out) {
+        std::vector<std::int32_t> counts(parts.count * buckets, 0);
+        // The names read lie anywhere in the text for the second sort: fetched early.
+        auto fetch = [&](std::int64_t i, std::int64_t hi) {
+            if (i + 16 < hi) __builtin_prefetch(r + position_at(i + 16));
+        };
+        for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
+            std::int32_t* count = counts.data() + k * buckets;
+            for (std::int64_t i = lo; i < hi; ++i) {
+                fetch(i, hi);
+                ++count[bucket_of(position_at(i))];
+            }
+        });
         std::int32_t at = 0;
-        for (std::size_t c = 0; c < width; ++c) {
-            bucket_start[c] = at;
+        for (std::size_t c = 0; c < buckets; ++c) {
             for (std::size_t k = 0; k < parts.count; ++k) {
-                const std::int32_t count = counts[k * width + c];
-                counts[k * width + c] = at;
+                const std::int32_t count = counts[k * buckets + c];
+                counts[k * buckets + c] = at;
                 at += count;
             }
-            const std::int32_t size = at - bucket_start[c];
-            if (size > 1) groups.push_back({bucket_start[c], size});
         }
-    }
-    for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
-        std::int32_t* next = counts.data() + k * width;
-        for (std::int64_t i = lo; i < hi; ++i) {
-            const std::size_t c = static_cast<std::size_t>(r[i]);
-            sa[next[c]++] = static_cast<std::int32_t>(i);
-            rank[i] = bucket_start[c];
+        for_each_part(parts, threads, [&](std::size_t k, std::int64_t lo, std::int64_t hi) {
+            std::int32_t* next = counts.data() + k * buckets;
+            for (std::int64_t i = lo; i < hi; ++i) {
+                fetch(i, hi);
+                const std::int32_t p = position_at(i);
+                out[next[bucket_of(p)]++] = p;
+            }
+        });
+    };
+    const std::size_t width = static_cast<std::size_t>(names);
+    stable_sort(
+        width + 1, [](std::int64_t i) { return static_cast<std::int32_t>(i); },
+        [&](std::int32_t p) { return static_cast<std::size_t>(second(p) + 1); }, rank);
+    stable_sort(
+        width, [&](std::int64_t i) { return rank[i]; },
+        [&](std::int32_t p) { return static_cast<std::size_t>(r[p]); }, sa);
+    // Where a group starts, one bit per slot of sa (parts hold whole words).
+    std::vector<std::uint64_t> starts(static_cast<std::size_t>((n + 63) / 64), 0);
+    for_each_part(parts, threads, [&](std::size_t, std::int64_t lo, std::int64_t hi) {
+        std::int32_t before_first = lo > 0 ? r[sa[lo - 1]] : -1;
+        std::int32_t before_second = lo > 0 ? second(sa[lo - 1]) : -1;
+        for (std::int64_t k = lo; k < hi; ++k) {
+            if (k + 16 < hi) __builtin_prefetch(r + sa[k + 16]);
+            const std::int32_t first_name = r[sa[k]];
+            const std::int32_t second_name = second(sa[k]);
+            const bool first = k == 0 || first_name != before_first || second_name != before_second;
+            starts[static_cast<std::size_t>(k / 64)] |= std::uint64_t{first} << (k % 64);
+            before_first = first_name;
+            before_second = second_name;
         }
     });
-    counts = std::vector<std::int32_t>();
+    // The groups of more than one suffix, and the group each part starts in.
+    std::vector<doubling_group> groups;
+    std::vector<std::int32_t> open_at(parts.count, 0);
+    {
+        std::int64_t group_start = 0;
+        std::size_t part = 0;
+        for (std::size_t w = 0; w < starts.size(); ++w) {
+            for (; part < parts.count && parts.begin(part) <= static_cast<std::int64_t>(w) * 64;
+                 ++part)
+                open_at[part] = static_cast<std::int32_t>(group_start);
+            for (std::uint64_t word = starts[w]; word != 0; word &= word - 1) {
+                const std::int64_t k = static_cast<std::int64_t>(w) * 64 + __builtin_ctzll(word);
+                if (k - group_start > 1)
+                    groups.push_back({static_cast<std::int32_t>(group_start),
+                                      static_cast<std::int32_t>(k - group_start)});
+                group_start = k;
+            }
+        }
+        if (n - group_start > 1)
+            groups.push_back({static_cast<std::int32_t>(group_start),
+                              static_cast<std::int32_t>(n - group_start)});
+    }
+    for_each_part(parts, threads, [&](std::size_t part, std::int64_t lo, std::int64_t hi) {
+        std::int32_t first = open_at[part];
+        for (std::int64_t k = lo; k < hi; ++k) {
+            if ((starts[static_cast<std::size_t>(k / 64)] >> (k % 64) & 1) != 0)
+                first = static_cast<std::int32_t>(k);
+            rank[sa[k]] = first;
+        }
+    });
+    starts = std::vector<std::uint64_t>();
 
-    // Where a group of the next prefix length starts, one bit per slot of sa; set by the round
-    // that sorts a group and cleared as its ranks are written.
-    std::vector<std::uint64_t> starts(static_cast<std::size_t>((n + 63) / 64), 0);
-    std::int64_t work = 0;
-    for (std::int64_t h = 1; !groups.empty(); h *= 2) {
+    std::int64_t work = n;  // the counting sorts
+    for (std::int64_t h = 2; !groups.empty(); h *= 2) {
         std::int64_t unsorted = 0;
         for (const doubling_group& g : groups) unsorted += g.size;
         work += unsorted;
@@ -212,17 +275,18 @@ inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int
                     keyed[static_cast<std::size_t>(k)] = {p + h < n ? rank[p + h] : -1, p};
                 }
                 sort_by_key(keyed);
+                // The first suffix of each new group is written as ~p, for the next step.
                 std::int32_t first = 0;
                 for (std::int32_t k = 0; k < group.size; ++k) {
-                    sa[group.start + k] = keyed[static_cast<std::size_t>(k)].second;
+                    const std::int32_t p = keyed[static_cast<std::size_t>(k)].second;
                     if (k > 0 && keyed[static_cast<std::size_t>(k)].first ==
-                                     keyed[static_cast<std::size_t>(k - 1)].first)
+                                     keyed[static_cast<std::size_t>(k - 1)].first) {
+                        sa[group.start + k] = p;
                         continue;
+                    }
+                    sa[group.start + k] = ~p;
                     if (k - first > 1) left[piece].push_back({group.start + first, k - first});
                     first = k;
-                    const std::int64_t slot = group.start + k;
-                    __atomic_fetch_or(&starts[static_cast<std::size_t>(slot / 64)],
-                                      std::uint64_t{1} << (slot % 64), __ATOMIC_RELAXED);
                 }
                 if (group.size - first > 1)
                     left[piece].push_back({group.start + first, group.size - first});
@@ -231,7 +295,9 @@ inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int
         // Then every suffix of the groups sorted takes the first slot of its new group.
         velmor::parallel_for(pieces, threads, [&](std::size_t piece) {
             auto fetch = [&](std::int32_t slot) {
-                if (slot >= 0) __builtin_prefetch(rank + sa[slot], 1);
+                if (slot < 0) return;
+                const std::int32_t v = sa[slot];
+                __builtin_prefetch(rank + (v < 0 ? ~v : v), 1);
             };
             cursor early = fetched(piece, fetch);
             for (std::size_t g = piece_first[piece]; g < piece_first[piece + 1]; ++g) {
@@ -239,13 +305,14 @@ inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int
                 std::int32_t first = group.start;
                 for (std::int32_t slot = group.start; slot < group.start + group.size; ++slot) {
                     fetch(early.next());
-                    std::uint64_t& word = starts[static_cast<std::size_t>(slot / 64)];
-                    const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
-                    if ((__atomic_load_n(&word, __ATOMIC_RELAXED) & bit) != 0) {
+                    std::int32_t p = sa[slot];
+                    if (p < 0) {
                         first = slot;
-                        __atomic_fetch_and(&word, ~bit, __ATOMIC_RELAXED);
+                        p = ~p;
+                        sa[slot] = p;
                     }
-                    rank[sa[slot]] = first;
+                    // The first new group keeps the old group's rank.
+                    if (first != group.start) rank[p] = first;
                 }
             }
         });
