@@ -36,16 +36,22 @@ struct doubling_group {
 
 // The prefix of names whose repeats the doubling is judged by, the positions sampled, and the
 // share of them (in 1/1024) whose prefix occurs elsewhere beyond which it is not tried: each
-// such suffix takes more than log2(prefix) rounds, which then cost more than the induce passes.
+// such suffix takes more than log2(prefix) rounds. Rounds run on all threads and the induce
+// passes largely on one, so more threads pay for more rounds: measured, the doubling was faster
+// on 8 threads for texts of genomes 5-10 % apart (hardly a repeat), and from 12 threads also
+// for genomes 2 % apart (40-55 % repeated), but never for nearly identical ones (99 %).
 constexpr std::int64_t judged_prefix = 32;
 constexpr std::int64_t judged_positions = std::int64_t{1} << 14;
 constexpr std::int64_t most_repeated = 64;
+constexpr unsigned many_threads = 12;
+constexpr std::int64_t most_repeated_on_many = 768;
 
-// Whether r[0, n) is long enough to judge and at most most_repeated / 1024 of its positions
-// have their first judged_prefix names occurring elsewhere too, by their hashes: positions at
-// equal steps, each counted against every position of the text. A rare false match of hashes
-// only changes the choice of method, never the array.
-inline bool soon_distinct(const std::int32_t* r, std::int64_t n, unsigned threads) {
+// Whether r[0, n) is long enough to judge and at most most / 1024 of its positions have their
+// first judged_prefix names occurring elsewhere too, by their hashes: positions at equal steps,
+// each counted against every position of the text. A rare false match of hashes only changes
+// the choice of method, never the array.
+inline bool soon_distinct(const std::int32_t* r, std::int64_t n, std::int64_t most,
+                          unsigned threads) {
     const std::int64_t positions = n - judged_prefix + 1;
     if (positions < 2 * judged_positions) return false;
     constexpr std::uint64_t base = 0x100000001b3ull;
@@ -99,7 +105,7 @@ inline bool soon_distinct(const std::int32_t* r, std::int64_t n, unsigned thread
     });
     std::int64_t repeated = 0;
     for (const std::size_t at : sampled) repeated += seen[at] > 1;
-    return repeated * 1024 <= most_repeated * judged_positions;
+    return repeated * 1024 <= most * judged_positions;
 }
 
 // Sorts pairs by their first member, those of equal first members in any order.
@@ -121,7 +127,8 @@ inline void sort_by_key(std::vector<std::pair<std::int32_t, std::int32_t>>& keye
 // sa and rank unspecified and r untouched, when it gave up.
 inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int64_t names,
                                  std::int32_t* sa, std::int32_t* rank, unsigned threads) {
-    if (names > doubling_names || !soon_distinct(r, n, threads)) return false;
+    const std::int64_t most = threads >= many_threads ? most_repeated_on_many : most_repeated;
+    if (names > doubling_names || !soon_distinct(r, n, most, threads)) return false;
     // Rank of a suffix: the first slot of its group in sa, as sorted so far.
     // First the groups of two names, by counting sorts that keep the order they are given: of
     // the positions by their second name (the sentinel, below every name, after the last one)

@@ -1,6 +1,6 @@
 // Prefix doubling of reduced texts against a plain sort of suffix positions, on one and many
 // threads: texts of names that it sorts (random ones, and one holding a long copied stretch),
-// and repetitive ones on which it gives up.
+// repetitive ones on which it gives up, and one in between that it sorts on many threads only.
 #include "suffix_array/prefix_doubling.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +76,20 @@ TEST(PrefixDoubling, GivesUpOnRepetitiveTexts) {
     strains.insert(strains.end(), strains.begin(), strains.end());
     for (int k = 0; k < 20; ++k) strains[random() % strains.size()] = random() % 50;
     expect_doubled(strains, 50, false, "two copies", seed);
+    // A third of the text copied: sorted on many threads only, where rounds cost less.
+    Names third = random_names(random, 90000, 40);
+    std::copy(third.begin(), third.begin() + 15000, third.begin() + 40000);
+    for (const unsigned threads : {8u, 12u}) {
+        Names sa(third.size());
+        Names rank(third.size());
+        EXPECT_EQ(induced_sort_detail::doubled_suffix_array(third.data(), 90000, 40, sa.data(),
+                                                            rank.data(), threads),
+                  threads == 12)
+            << threads << " threads, seed " << seed;
+        if (threads == 12) {
+            EXPECT_EQ(sa, plain_suffix_array(third)) << "seed " << seed;
+        }
+    }
     // Too short to judge, or too many names for the first count.
     expect_doubled(random_names(random, 1000, 20), 20, false, "short", seed);
     expect_doubled(random_names(random, 60000, 300000), 300000, false, "many names", seed);
