@@ -108,16 +108,23 @@ inline bool soon_distinct(const std::int32_t* r, std::int64_t n, std::int64_t mo
     return repeated * 1024 <= most * judged_positions;
 }
 
-// Sorts pairs by their first member, those of equal first members in any order.
-inline void sort_by_key(std::vector<std::pair<std::int32_t, std::int32_t>>& keyed) {
+// A suffix with its sort key, the key in the high half (one more than the rank, 0 past the
+// end): one compare of integers orders them.
+inline std::uint64_t keyed_suffix(std::int32_t key, std::int32_t p) {
+    return std::uint64_t{static_cast<std::uint32_t>(key + 1)} << 32 | static_cast<std::uint32_t>(p);
+}
+inline std::int32_t key_of(std::uint64_t keyed) { return static_cast<std::int32_t>(keyed >> 32); }
+inline std::int32_t suffix_of(std::uint64_t keyed) { return static_cast<std::int32_t>(keyed); }
+
+inline void sort_keyed(std::vector<std::uint64_t>& keyed) {
     if (keyed.size() > 24) {
         std::sort(keyed.begin(), keyed.end());
         return;
     }
     for (std::size_t k = 1; k < keyed.size(); ++k) {
-        const std::pair<std::int32_t, std::int32_t> moved = keyed[k];
+        const std::uint64_t moved = keyed[k];
         std::size_t at = k;
-        for (; at > 0 && keyed[at - 1].first > moved.first; --at) keyed[at] = keyed[at - 1];
+        for (; at > 0 && keyed[at - 1] > moved; --at) keyed[at] = keyed[at - 1];
         keyed[at] = moved;
     }
 }
@@ -272,22 +279,23 @@ inline bool doubled_suffix_array(const std::int32_t* r, std::int64_t n, std::int
                 if (later < n) __builtin_prefetch(rank + later);
             };
             cursor early = fetched(piece, fetch);
-            std::vector<std::pair<std::int32_t, std::int32_t>> keyed;
+            std::vector<std::uint64_t> keyed;
             for (std::size_t g = piece_first[piece]; g < piece_first[piece + 1]; ++g) {
                 const doubling_group group = groups[g];
                 keyed.resize(static_cast<std::size_t>(group.size));
                 for (std::int32_t k = 0; k < group.size; ++k) {
                     fetch(early.next());
                     const std::int32_t p = sa[group.start + k];
-                    keyed[static_cast<std::size_t>(k)] = {p + h < n ? rank[p + h] : -1, p};
+                    keyed[static_cast<std::size_t>(k)] =
+                        keyed_suffix(p + h < n ? rank[p + h] : -1, p);
                 }
-                sort_by_key(keyed);
+                sort_keyed(keyed);
                 // The first suffix of each new group is written as ~p, for the next step.
                 std::int32_t first = 0;
                 for (std::int32_t k = 0; k < group.size; ++k) {
-                    const std::int32_t p = keyed[static_cast<std::size_t>(k)].second;
-                    if (k > 0 && keyed[static_cast<std::size_t>(k)].first ==
-                                     keyed[static_cast<std::size_t>(k - 1)].first) {
+                    const std::int32_t p = suffix_of(keyed[static_cast<std::size_t>(k)]);
+                    if (k > 0 && key_of(keyed[static_cast<std::size_t>(k)]) ==
+                                     key_of(keyed[static_cast<std::size_t>(k - 1)])) {
                         sa[group.start + k] = p;
                         continue;
                     }
