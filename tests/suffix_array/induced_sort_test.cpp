@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <numeric>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "plain_suffix_array.hpp"
 #include "suffix_array/checker.hpp"
 #include "suffix_array/lcp_array.hpp"
 #include "test_settings.hpp"
@@ -22,16 +22,6 @@ namespace {
 
 using Text = std::vector<unsigned char>;
 using Entries = std::vector<std::int32_t>;
-
-Entries plain_suffix_array(const Text& text) {
-    Entries sa(text.size());
-    std::iota(sa.begin(), sa.end(), 0);
-    std::sort(sa.begin(), sa.end(), [&](std::int32_t a, std::int32_t b) {
-        return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b,
-                                            text.end());
-    });
-    return sa;
-}
 
 Entries induced(const Text& text, unsigned threads) {
     Entries sa(text.size() + 1, 0x5a5a5a5a);  // one more, to see that nothing is written there

@@ -7,26 +7,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "plain_suffix_array.hpp"
 #include "test_settings.hpp"
 
 namespace {
 
 using Names = std::vector<std::int32_t>;
-
-Names plain_suffix_array(const Names& text) {
-    Names sa(text.size());
-    std::iota(sa.begin(), sa.end(), 0);
-    std::sort(sa.begin(), sa.end(), [&](std::int32_t a, std::int32_t b) {
-        return std::lexicographical_compare(text.begin() + a, text.end(), text.begin() + b,
-                                            text.end());
-    });
-    return sa;
-}
 
 Names random_names(std::mt19937& random, std::size_t n, std::int32_t names) {
     Names text(n);
