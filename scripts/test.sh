@@ -46,9 +46,10 @@ export VELMOR_NO_INSTALL=1
 # Unformatted sources fail at once, before anything is built.
 "$root/scripts/format.sh" --check
 
+# run_suite NAME EXCLUDED CMAKE_ARGS...: EXCLUDED, a ctest pattern of tests not run (or "").
 run_suite() {
-    local name=$1
-    shift
+    local name=$1 excluded=$2
+    shift 2
     local build="$root/build-test-$name" started=$SECONDS
     echo "=== $name build"
     cmake -S "$root" -B "$build" "$@" >/dev/null
@@ -56,12 +57,14 @@ run_suite() {
         velmor_require test "build and run the tests" libgtest-dev
     fi
     cmake --build "$build" -j "$jobs"
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure ${excluded:+-E "$excluded"}
     echo "=== $name: $((SECONDS - started)) s"
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=Release
-run_suite sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON
+run_suite release "" -DCMAKE_BUILD_TYPE=Release
+# The build without GoogleTest is a Release build of its own whatever the suite: run once above.
+run_suite sanitize '^integration_build_without_gtest$' -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMOR_SANITIZE=ON
 started=$SECONDS
 "$root/scripts/fuzz.sh" 5
 echo "=== fuzz: $((SECONDS - started)) s"
