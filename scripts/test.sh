@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Velmor and runs every test twice, in a Release build and in an ASan+UBSan build, then
-# runs each fuzz target for a few seconds.
+# Builds Velmor and runs every test twice, in a Release build and in an ASan+UBSan build (but the
+# build without GoogleTest, a Release build of its own, run once), then runs each fuzz target
+# for a few seconds.
 # Usage: scripts/test.sh   (from anywhere; build trees go to build-test-*/ and build-fuzz/ at the
 # repository root; VELMOR_JOBS sets the parallel jobs, by default one per CPU within the memory)
 # It first installs what is missing when it can: a C++ compiler, CMake and GoogleTest, which it
